@@ -1,0 +1,43 @@
+#pragma once
+// clsConsole: the one console of the program. Every subsystem prints and
+// reads through the global Console.
+#include <string>
+#include <string_view>
+
+#include "platform/terminal.h"
+
+// ConsoleRead raises this at end of input; Main ends the program on it (or
+// takes it as ENTER at a "Press ENTER" prompt).
+struct InputClosed {};
+
+class clsConsole {
+ public:
+  explicit clsConsole(Terminal& terminal);  // Output true, opens the console
+  ~clsConsole();
+
+  void ConsolePrint(std::string_view text);  // nothing while Output is false
+  std::string ConsoleRead();                 // at most 253 characters
+  void ClearConsole();
+
+  bool Output() const { return output_; }
+  void SetOutput(bool on) { output_ = on; }
+
+  // Console text attribute for a stored colour code: code OR 8.
+  static int TextAttribute(int color);
+  // The SGR sequence for a text attribute (bright colours on black).
+  static std::string ColorSequence(int attribute);
+
+ private:
+  void OpenConsole();
+
+  Terminal& terminal_;
+  bool output_ = true;
+};
+
+// The program's console while Main runs (tests set their own). Never null
+// while any subsystem runs.
+extern clsConsole* Console;
+
+constexpr const char* kConsoleTitle =
+    "Quorvex - The smallest, fastest and portable console line SMS gateway in the world";
+constexpr const char* kWebAddress = "https://quorvex.example.org";

@@ -1,0 +1,57 @@
+#pragma once
+// clsAT: the modem controller of one command. It opens the link (serial
+// port or infrared) and runs AT exchanges one at a time; the send, read and
+// phonebook operations are built on SendATCommand.
+#include <cstdint>
+#include <string>
+
+class EventLoop;
+
+class clsAT {
+ public:
+  explicit clsAT(EventLoop& loop);
+  ~clsAT();  // empties CommPort (closing the port) and closes the IR link
+
+  void SetTimeLimit(int16_t seconds) { time_limit_ = seconds; }
+  void SetDelay(int16_t seconds) { delay_ = seconds; }
+  void SetDeviceName(std::string name) { device_name_ = std::move(name); }
+  void SetBaud(int32_t baud) { baud_ = baud; }
+  void SetStopBits(const std::string& code);  // text converted to a byte
+  void SetAT(std::string command) { at_ = std::move(command); }
+  void SetWaitFor(std::string text) { wait_for_ = std::move(text); }
+  void SetTerminator(std::string text) { terminator_ = std::move(text); }
+  void SetPDUHex(std::string hex) { pdu_hex_ = std::move(hex); }
+  void SetReaction(const std::string& reaction);  // stored in lower case
+  void SetMemType(std::string mem) { mem_type_ = std::move(mem); }
+
+  bool OpenComm();
+  // 0 the expected reply came, -1 ERROR, -2 time limit or fault.
+  int16_t SendATCommand();
+  bool InitPhone();
+
+  bool SendPDU();                                 // message submission
+  bool ReadSMS(bool ReadAll);                     // retrieval and reactions
+  void ImportContact();                           // phonebook to file
+  void ExportContact(const std::string& FileName);  // file to phonebook
+
+ private:
+  void Pause();
+  int16_t SendSerial();
+  int16_t SendInfrared();
+  void WriteStatus(const std::string& key, const std::string& value);
+
+  EventLoop& loop_;
+  int16_t time_limit_ = 10;
+  int16_t delay_ = 0;
+  std::string device_name_;
+  int32_t baud_ = 0;
+  uint8_t stop_bits_ = 0;
+  std::string at_;
+  std::string wait_for_ = "OK";
+  std::string terminator_ = "\r";
+  bool configure_port_ = false;
+  std::string pdu_hex_;
+  std::string reaction_ = "dump";
+  std::string mem_type_ = "SM";
+  int32_t ir_handle_ = 0;
+};

@@ -1,0 +1,49 @@
+#pragma once
+// The single-threaded event loop: periodic timers (the SetTimer/KillTimer
+// pair) and the call that lets pending events run. Callbacks run only inside
+// RunPending(), never anywhere else.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/waitable.h"
+
+class EventLoop {
+ public:
+  using Callback = std::function<void()>;
+
+  EventLoop(const Clock& clock, Waiter& waiter) : clock_(clock), waiter_(waiter) {}
+
+  // A timer that fires every period_ms from now on. Returns its identifier
+  // (never 0).
+  uint32_t SetTimer(int period_ms, Callback callback);
+  void KillTimer(uint32_t id);
+
+  // While source() gives a waitable, its readiness is an event too: when it
+  // becomes readable, on_ready runs at once instead of at the next tick.
+  void SetReadySource(std::function<const Waitable*()> source, Callback on_ready);
+  void ClearReadySource();
+
+  // Blocks until the next timer is due or the ready source is readable, runs
+  // what is due, and returns. Never spins; returns at once when there is
+  // nothing at all to wait for. `max_wait_ms` bounds the block.
+  void RunPending(int max_wait_ms = 1000);
+
+  const Clock& clock() const { return clock_; }
+
+ private:
+  struct Timer {
+    uint32_t id;
+    int period_ms;
+    int64_t due_ms;
+    Callback callback;
+  };
+
+  const Clock& clock_;
+  Waiter& waiter_;
+  std::vector<Timer> timers_;
+  uint32_t next_id_ = 1;
+  std::function<const Waitable*()> source_;
+  Callback on_ready_;
+};

@@ -1,0 +1,32 @@
+#include "platform/program_folder.h"
+
+#include <unistd.h>
+
+#include <climits>
+
+namespace {
+
+std::string& Override() {
+  static std::string folder;
+  return folder;
+}
+
+}  // namespace
+
+std::string ProgramFolder() {
+  if (!Override().empty()) return Override();
+  char buf[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  std::string path(buf, static_cast<size_t>(n));
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+ScopedProgramFolder::ScopedProgramFolder(std::string folder) : previous_(Override()) {
+  Override() = std::move(folder);
+}
+
+ScopedProgramFolder::~ScopedProgramFolder() { Override() = previous_; }

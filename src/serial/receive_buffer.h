@@ -1,0 +1,18 @@
+#pragma once
+// The receive buffer and the seconds clock: text from the modem with every
+// line end made CR LF, and the count of one-second ticks.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class dwComm;
+
+extern std::string RxBuffer;
+extern int16_t SecondsTick;
+
+// Appends a received chunk to RxBuffer with every line end made CR LF.
+void ReceiveData(dwComm* comm, std::string_view text);
+// Line errors are reported here and dropped.
+void ReceiveError(dwComm* comm, std::string_view text);
+// The one-second timer's callback; holds at 32767.
+void TickTimerProc();
