@@ -1,0 +1,59 @@
+#include "front/console.h"
+
+#include "platform/error.h"
+#include "store/settings.h"
+#include "text/text.h"
+
+clsConsole* Console = nullptr;
+
+namespace {
+
+constexpr size_t kMaxLine = 253;  // the read buffer holds 256: line, CR LF, NUL
+
+}  // namespace
+
+clsConsole::clsConsole(Terminal& terminal) : terminal_(terminal) { OpenConsole(); }
+
+clsConsole::~clsConsole() {
+  if (terminal_.IsTerminal()) terminal_.Write("\x1b[0m");
+}
+
+int clsConsole::TextAttribute(int color) { return color | 8; }
+
+std::string clsConsole::ColorSequence(int attribute) {
+  // Console attribute bits are 1 blue, 2 green, 4 red, 8 bright; ANSI numbers
+  // its colours red 1, green 2, blue 4.
+  const int ansi = ((attribute & 4) ? 1 : 0) | ((attribute & 2) ? 2 : 0) | ((attribute & 1) ? 4 : 0);
+  const int base = (attribute & 8) ? 90 : 30;
+  return "\x1b[0;40;" + std::to_string(base + ansi) + "m";
+}
+
+void clsConsole::OpenConsole() {
+  if (!terminal_.IsTerminal()) return;  // no escape sequences into files and pipes
+  int color = 7;
+  try {
+    color = clsSettings().Color();
+  } catch (const ObjectError&) {
+    // A stored colour that does not convert leaves the colour as it is.
+    terminal_.Write(std::string("\x1b]0;") + kConsoleTitle + "\x07");
+    return;
+  }
+  terminal_.Write(ColorSequence(TextAttribute(color)));
+  terminal_.Write(std::string("\x1b]0;") + kConsoleTitle + "\x07");
+}
+
+void clsConsole::ConsolePrint(std::string_view text) {
+  if (!output_) return;
+  terminal_.Write(text);
+}
+
+std::string clsConsole::ConsoleRead() {
+  std::string line;
+  if (!terminal_.ReadLine(line)) throw InputClosed{};
+  return text::CutUtf16(line, kMaxLine);
+}
+
+void clsConsole::ClearConsole() {
+  if (terminal_.IsTerminal()) terminal_.Write("\x1b[0m\x1b[2J\x1b[H");
+  OpenConsole();
+}

@@ -1,0 +1,77 @@
+#include "front/program.h"
+
+#include "front/console.h"
+#include "front/run_command.h"
+#include "menu/menu.h"
+#include "platform/error.h"
+#include "platform/event_loop.h"
+#include "text/text.h"
+
+namespace {
+
+// The menu loop: each built command runs, then ENTER shows the menu again
+// and any text ends the program. End of input ends it at any prompt.
+int RunMenuLoop(EventLoop& loop) {
+  try {
+    for (;;) {
+      const std::string command = RunMenu();
+      if (command.empty()) return kExitOk;
+      try {
+        RunCommand("quorvex" + command, loop);
+      } catch (const ObjectError&) {
+        // The failed command has ended; the loop goes on.
+      }
+      Console->ConsolePrint("\r\nPress ENTER to continue\r\n");
+      if (!Console->ConsoleRead().empty()) return kExitOk;
+    }
+  } catch (const InputClosed&) {
+    return kExitOk;
+  } catch (const ObjectError& error) {
+    // A stored setting that does not convert: there is no command to run,
+    // and asking again would fail the same way. Say which and end.
+    Console->ConsolePrint("\r\nThe settings in quorvex.ini could not be read (" +
+                          error.Description() + "). Correct or remove the value and start again.\r\n");
+    return kExitActionFailed;
+  }
+}
+
+}  // namespace
+
+std::string JoinArguments(int argc, const char* const* argv) {
+  std::string line;
+  for (int i = 0; i < argc; ++i) {
+    if (i > 0) line += ' ';
+    line += argv[i];
+  }
+  return line;
+}
+
+int Main(Terminal& terminal, const std::string& raw_command_line) {
+  clsConsole console(terminal);
+  Console = &console;
+  SteadyClock clock;
+  PollWaiter waiter;
+  EventLoop loop(clock, waiter);
+
+  const std::string line = text::Trim(raw_command_line);
+  int status;
+  if (line.find(" /") != std::string::npos) {
+    try {
+      status = RunCommand(line, loop);
+    } catch (const ObjectError&) {
+      status = kExitActionFailed;
+    }
+    if (console.Output()) {
+      console.ConsolePrint("\r\nPress ENTER to quit\r\n");
+      try {
+        console.ConsoleRead();
+      } catch (const InputClosed&) {
+        // End of input counts as ENTER here.
+      }
+    }
+  } else {
+    status = RunMenuLoop(loop);
+  }
+  Console = nullptr;
+  return status;
+}

@@ -1,0 +1,274 @@
+#include "front/cmdline.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/error.h"
+#include "platform/program_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each test gets its own program folder (for quorvex.ini) and works in it.
+class CmdLineTest : public ::testing::Test {
+ protected:
+  CmdLineTest() : folder_(MakeFolder()), program_folder_(folder_.string()) {
+    previous_cwd_ = fs::current_path();
+    fs::current_path(folder_);
+  }
+  ~CmdLineTest() override {
+    fs::current_path(previous_cwd_);
+    fs::remove_all(folder_);
+  }
+
+  static fs::path MakeFolder() {
+    std::string tmpl = (fs::temp_directory_path() / "qv-cmdline-XXXXXX").string();
+    return fs::path(mkdtemp(tmpl.data()));
+  }
+
+  void WriteFile(const std::string& name, const std::string& content) {
+    std::ofstream(folder_ / name, std::ios::binary) << content;
+  }
+  std::string ReadIni() {
+    std::ifstream in(folder_ / "quorvex.ini", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // Parses a command line the way the runner does.
+  clsCmdLine Parse(const std::string& options) {
+    clsCmdLine cmd;
+    cmd.SetCmdLine("quorvex" + options);
+    cmd.SplitLine();
+    return cmd;
+  }
+
+  fs::path folder_;
+  ScopedProgramFolder program_folder_;
+  fs::path previous_cwd_;
+};
+
+TEST_F(CmdLineTest, ProgramNameAloneGivesSendlogWithBothMessages) {
+  clsCmdLine cmd = Parse("");
+  EXPECT_EQ(cmd.Action(), "sendlog");
+  EXPECT_EQ(cmd.DeviceName(), "COM1");
+  EXPECT_EQ(cmd.Reaction(), "dump");
+  EXPECT_EQ(cmd.ReadSMSMem(), "SM");
+  EXPECT_FALSE(cmd.VerifyOK());
+  EXPECT_EQ(cmd.ErrMsg(), "Text message is empty!\r\nThe mobile number is missing!");
+}
+
+struct FieldCase {
+  const char* options;
+  const char* device;
+  const char* text;
+  const char* action;
+  const char* note;
+};
+
+TEST_F(CmdLineTest, GrammarTable) {
+  const FieldCase cases[] = {
+      {" /port=3", "COM3", "", "sendlog", "number becomes COMn"},
+      {" /PORT=2", "COM2", "", "sendlog", "keys ignore case"},
+      {" /port=IR", "IR", "", "sendlog", "exactly IR is the infrared link"},
+      {" /port=ir", "COMir", "", "sendlog", "lower-case ir is a serial name"},
+      {" /port=/dev/ttyUSB0", "COM/dev/ttyUSB0", "", "sendlog", "a path after COM"},
+      {" /msg=a=b", "COM1", "a=b", "sendlog", "value keeps further ="},
+      {" /msg=yes /no", "COM1", "yes", "sendlog", "a piece without = is a switch"},
+      {" /msg=two  words ", "COM1", "two  words ", "sendlog", "blanks kept"},
+      {" /action=read /action=at", "COM1", "", "at", "last one wins"},
+      {" /action=Send", "COM1", "", "Send", "value kept as typed"},
+      {"  /msg=x", "COM1", "x", "sendlog", "empty piece ignored"},
+      {" /frob=1 /Quiet", "COM1", "", "sendlog", "unknown key and switch ignored"},
+  };
+  for (const FieldCase& c : cases) {
+    SCOPED_TRACE(std::string(c.options) + " (" + c.note + ")");
+    clsCmdLine cmd = Parse(c.options);
+    EXPECT_EQ(cmd.DeviceName(), c.device);
+    EXPECT_EQ(cmd.SMSText(), c.text);
+    EXPECT_EQ(cmd.Action(), c.action);
+  }
+}
+
+TEST_F(CmdLineTest, SwitchesAreCaseSensitive) {
+  EXPECT_FALSE(Parse(" /quiet").ConsoleOutput());
+  EXPECT_TRUE(Parse(" /QUIET").ConsoleOutput());
+  EXPECT_TRUE(Parse(" /help").HelpOutput());
+  EXPECT_TRUE(Parse(" /?").HelpOutput());
+  EXPECT_FALSE(Parse(" /Help").HelpOutput());
+  // Help and the console reaction override /quiet.
+  EXPECT_TRUE(Parse(" /quiet /help").ConsoleOutput());
+  EXPECT_TRUE(Parse(" /newsms=console /quiet").ConsoleOutput());
+}
+
+struct NumberCase {
+  const char* options;
+  int32_t baud;
+  const char* stopbits;
+  const char* delay;
+};
+
+TEST_F(CmdLineTest, NumericOptionsConvertAndRoundHalfToEven) {
+  const NumberCase cases[] = {
+      {" /baud=9600", 9600, "0", "0"},
+      {" /baud= 19200 ", 19200, "0", "0"},
+      {" /baud=1,200", 1200, "0", "0"},
+      {" /stopbits=2 /delay=3", 0, "2", "3"},
+      {" /delay=25", 0, "0", "10"},  // capped when read
+      {" /delay=-3", 0, "0", "-3"},
+      {" /delay=2.5", 0, "0", "2"},   // tie goes to the even number
+      {" /delay=3.5", 0, "0", "4"},
+      {" /stopbits=1e2", 0, "100", "0"},
+  };
+  for (const NumberCase& c : cases) {
+    SCOPED_TRACE(c.options);
+    clsCmdLine cmd = Parse(c.options);
+    EXPECT_EQ(cmd.BaudRate(), c.baud);
+    EXPECT_EQ(cmd.StopBits(), c.stopbits);
+    EXPECT_EQ(cmd.Delay(), c.delay);
+  }
+}
+
+TEST_F(CmdLineTest, ValueThatDoesNotConvertAbandonsAfterEarlierOptions) {
+  for (const char* options : {" /ccode=65 /baud=fast /action=at", " /ccode=65 /stopbits=256",
+                              " /ccode=65 /delay=40000", " /ccode=65 /baud=", " /ccode=65 /delay=1.2.3"}) {
+    SCOPED_TRACE(options);
+    clsCmdLine cmd;
+    cmd.SetCmdLine(std::string("quorvex") + options);
+    EXPECT_THROW(cmd.SplitLine(), ObjectError);
+    EXPECT_EQ(cmd.Action(), "sendlog") << "options after the bad one are not applied";
+    EXPECT_NE(ReadIni().find("CountryCode=65"), std::string::npos) << "ccode before it is written";
+  }
+}
+
+struct ListCase {
+  const char* value;
+  const char* msisdn;
+  const char* note;
+};
+
+TEST_F(CmdLineTest, RecipientListIsCleaned) {
+  const ListCase cases[] = {
+      {"91234567", "91234567", "one number"},
+      {"+91234567", "+91234567", "typed + stays"},
+      {"123;91234567", "123;91234567", "numeric without separators: unchanged"},
+      {"91234567;abc;1234;+99876543", "91234567;+99876543", "rebuilt: 4 characters dropped"},
+      {"abc", "", "nothing survives"},
+      {"12345;x", "12345", "5 characters kept"},
+  };
+  for (const ListCase& c : cases) {
+    SCOPED_TRACE(std::string(c.value) + " (" + c.note + ")");
+    EXPECT_EQ(Parse(std::string(" /mobile=") + c.value).MSISDN(), c.msisdn);
+  }
+}
+
+TEST_F(CmdLineTest, RecipientListFileOfContactLines) {
+  // Contact lines as an import writes them, with CR LF or LF line ends.
+  WriteFile("book.txt", "1,\"+91234567\",145,\"Ann\"\r\n2,\"99876543\",129,\"Bob\"\r\n");
+  EXPECT_EQ(Parse(" /mobile=book.txt").MSISDN(), "91234567;99876543");
+  WriteFile("list.TXT", "91234567\n99876543\n");
+  EXPECT_EQ(Parse(" /mobile=list.TXT").MSISDN(), "91234567;99876543;")
+      << "a plain list with LF ends is numeric once separators go";
+}
+
+TEST_F(CmdLineTest, MissingListFileReportsMissingNumber) {
+  clsCmdLine cmd = Parse(" /action=send /msg=hi /mobile=nowhere.TXT");
+  EXPECT_EQ(cmd.MSISDN(), "");
+  EXPECT_FALSE(cmd.VerifyOK());
+  EXPECT_EQ(cmd.ErrMsg(), "The mobile number is missing!");
+}
+
+TEST_F(CmdLineTest, VerifyInitChecksSpeedAndStopBits) {
+  struct {
+    const char* options;
+    const char* err;
+  } cases[] = {
+      {" /action=init", "Invalid baud rate (9600,19200,38400,57600,115200)\r\n"},
+      {" /action=init /baud=14400", ""},
+      {" /action=init /baud=256000 /stopbits=2", ""},
+      {" /action=init /baud=9600 /stopbits=3", "Invalid stopbits (0-2)\r\n"},
+      {" /action=init /baud=300 /stopbits=9",
+       "Invalid baud rate (9600,19200,38400,57600,115200)\r\nInvalid stopbits (0-2)\r\n"},
+      {" /action=frobnicate", ""},
+      {" /action=at", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    clsCmdLine cmd = Parse(c.options);
+    EXPECT_EQ(cmd.VerifyOK(), std::string(c.err).empty());
+    EXPECT_EQ(cmd.ErrMsg(), c.err);
+  }
+}
+
+TEST_F(CmdLineTest, VerifySendCutsTextToOneMessage) {
+  const std::string latin(161, 'a');
+  clsCmdLine cmd = Parse(" /action=send /mobile=91234567 /msg=" + latin);
+  EXPECT_TRUE(cmd.VerifyOK());
+  EXPECT_EQ(cmd.MsgFormat(), 0);
+  EXPECT_EQ(cmd.SMSText(), std::string(160, 'a'));
+
+  std::string greek;
+  for (int i = 0; i < 71; ++i) greek += "\xCE\xA9";  // U+03A9, code 937
+  cmd = Parse(" /action=sendlog /mobile=91234567 /msg=" + greek);
+  EXPECT_TRUE(cmd.VerifyOK());
+  EXPECT_EQ(cmd.MsgFormat(), 8);
+  EXPECT_EQ(cmd.SMSText(), greek.substr(0, 140));
+}
+
+TEST_F(CmdLineTest, CountryCodeIsWrittenAtOnceEvenWithHelp) {
+  clsCmdLine cmd = Parse(" /ccode=65 /help");
+  EXPECT_TRUE(cmd.HelpOutput());
+  EXPECT_NE(ReadIni().find("CountryCode=65"), std::string::npos);
+}
+
+TEST_F(CmdLineTest, DefaultDeviceComesFromStoredPort) {
+  struct {
+    const char* ini;
+    const char* device;
+  } cases[] = {
+      {"", "COM1"},
+      {"[Defaults]\nPort=3\n", "COM3"},
+      {"[Defaults]\nPort=IR\n", "IR"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ini);
+    WriteFile("quorvex.ini", c.ini);
+    EXPECT_EQ(clsCmdLine().DeviceName(), c.device);
+  }
+}
+
+TEST_F(CmdLineTest, HelpTextHasFourteenLines) {
+  const std::string help = clsCmdLine().HelpText();
+  size_t lines = 0;
+  for (size_t at = help.find("\r\n"); at != std::string::npos; at = help.find("\r\n", at + 2)) ++lines;
+  EXPECT_EQ(lines, 14u);
+  EXPECT_EQ(help.substr(0, 23), "Quorvex /port=(1-255)\r\n");
+  EXPECT_NE(help.find("[/mobile=(No1;No2;No3...)] \r\n"), std::string::npos);
+  EXPECT_NE(help.find("\r\n\r\nVisit "), std::string::npos);
+}
+
+TEST(TextTests, IsNumericText) {
+  struct {
+    const char* text;
+    bool numeric;
+  } cases[] = {
+      {"91234567", true}, {" 42 ", true},   {"+5", true},     {"-3", true},    {"2.5", true},
+      {".5", true},       {"1,234", true},  {"1e3", true},    {"1E-3", true},  {"", false},
+      {"   ", false},     {"abc", false},   {"1.2.3", false}, {"1e", false},   {"12a", false},
+      {"+", false},       {",5", false},    {"1 2", false},   {"1.5,0", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsNumericText(c.text), c.numeric) << '"' << c.text << '"';
+}
+
+TEST(TextTests, IsUnicodeText) {
+  EXPECT_FALSE(IsUnicodeText(""));
+  EXPECT_FALSE(IsUnicodeText("plain ascii"));
+  EXPECT_FALSE(IsUnicodeText("\xC3\xA9\xC3\xBF"));  // é, ÿ: codes below 256
+  EXPECT_TRUE(IsUnicodeText("\xC4\x80"));          // U+0100
+  EXPECT_TRUE(IsUnicodeText("a\xF0\x9F\x98\x80"));  // beyond U+FFFF
+}
+
+}  // namespace
