@@ -1,0 +1,29 @@
+#pragma once
+// Whole-file reads, appends and atomic replacement over POSIX calls. Every
+// call returns 0 on success or the errno of the step that failed.
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The whole content of a file, bytes unchanged.
+int ReadWholeFile(const std::string& path, std::string& content);
+
+// Appends data with one write on a descriptor opened with O_APPEND, so two
+// writers never interleave inside one record. Creates the file when missing.
+int AppendToFile(const std::string& path, std::string_view data);
+
+// Creates one folder; an existing one counts as success. Never changes the
+// current directory.
+int MakeFolder(const std::string& path);
+
+// Writes content to a temporary file in the same folder, flushes it to disk
+// and renames it over path: a reader sees the old file or the new one, never
+// half of either. An existing file keeps its permissions; a symbolic link
+// stays a link and its target is replaced.
+int ReplaceFileAtomically(const std::string& path, std::string_view content);
+
+// The system's text for an errno value.
+std::string ErrorText(int code);
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+#include "store/file.h"
+
+#include "platform/file_io.h"
+#include "platform/program_folder.h"
+#include "store/dates.h"
+
+std::string clsFile::LogFolder() { return ProgramFolder() + "/logs"; }
+
+std::string clsFile::LogFileName(int32_t typeoffile, std::time_t when) {
+  static constexpr const char* kPrefixes[] = {"InSMS_", "OutSMS_", "SIMContacts_", "PhoneContacts_"};
+  if (typeoffile < 0 || typeoffile > 3) return "";
+  return kPrefixes[typeoffile] + FormatFileDate(when) + ".txt";
+}
+
+// Every failure is silent: a record that cannot be written is dropped. The
+// folder is addressed by its full path; the current directory never changes.
+void clsFile::AppendTextFile(const std::string& content, int32_t typeoffile) {
+  const std::string name = LogFileName(typeoffile, std::time(nullptr));
+  if (name.empty()) return;
+  const std::string folder = LogFolder();
+  (void)platform::MakeFolder(folder);
+  (void)platform::AppendToFile(folder + "/" + name, content + "\r\n");
+}
+
+std::string clsFile::ReadFile(const std::string& FileName) {
+  std::string content;
+  if (platform::ReadWholeFile(FileName, content) != 0) return "";
+  return content;
+}

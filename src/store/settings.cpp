@@ -1,0 +1,107 @@
+#include "store/settings.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "platform/error.h"
+#include "platform/program_folder.h"
+#include "store/ini.h"
+#include "text/text.h"
+
+namespace {
+
+constexpr const char* kSection = "Defaults";
+constexpr int32_t kDefaultColor = 7;
+
+[[noreturn]] void RaiseTypeMismatch() {
+  throw ObjectError(kTypeMismatch, "clsSettings", "Type mismatch");
+}
+
+// A decimal number with optional sign, fraction and exponent, blanks around
+// it ignored; the same whatever the locale's decimal point.
+std::optional<double> ParseNumber(const std::string& stored) {
+  std::string s = text::Trim(stored);
+  if (!s.empty() && s[0] == '+') s.erase(0, 1);
+  double number = 0;
+  const char* end = s.data() + s.size();
+  const auto [ptr, ec] = std::from_chars(s.data(), end, number);
+  if (s.empty() || ec != std::errc() || ptr != end || !std::isfinite(number)) return std::nullopt;
+  return number;
+}
+
+}  // namespace
+
+clsSettings::clsSettings() : file_name_(ProgramFolder() + "/quorvex.ini") {}
+
+bool clsSettings::Read(const std::string& key, std::string& value) const {
+  clsINI ini;
+  ini.SetFileName(file_name_);
+  return ini.ReadValue(kSection, key, value);
+}
+
+void clsSettings::Write(const std::string& key, const std::string& value) {
+  clsINI ini;
+  ini.SetFileName(file_name_);
+  (void)ini.WriteValue(kSection, key, value);
+}
+
+bool clsSettings::WriteValue(const std::string& section, const std::string& key,
+                             const std::string& value) {
+  clsINI ini;
+  ini.SetFileName(file_name_);
+  return ini.WriteValue(section, key, value);
+}
+
+std::string clsSettings::DefaultPort() const {
+  std::string value;
+  Read("Port", value);
+  return value;
+}
+
+void clsSettings::SetDefaultPort(const std::string& value) { Write("Port", value); }
+
+std::string clsSettings::CountryCode() const {
+  std::string value;
+  Read("CountryCode", value);
+  return value;
+}
+
+void clsSettings::SetCountryCode(const std::string& value) { Write("CountryCode", value); }
+
+int32_t clsSettings::Color() const {
+  std::string stored;
+  if (!Read("Color", stored)) return kDefaultColor;
+  const auto number = ParseNumber(stored);
+  if (!number) RaiseTypeMismatch();
+  // Fractions round to the nearest integer, halves to the even one.
+  const double rounded = std::nearbyint(*number);
+  if (rounded < std::numeric_limits<int32_t>::min() || rounded > std::numeric_limits<int32_t>::max()) {
+    RaiseTypeMismatch();
+  }
+  return static_cast<int32_t>(rounded);
+}
+
+void clsSettings::SetColor(int32_t value) { Write("Color", std::to_string(value)); }
+
+bool clsSettings::CmdLineView() const {
+  std::string stored;
+  if (!Read("CmdLineView", stored)) return false;
+  const std::string word = text::ToLowerAscii(text::Trim(stored));
+  if (word == "true") return true;
+  if (word == "false") return false;
+  const auto number = ParseNumber(stored);
+  if (!number) RaiseTypeMismatch();
+  return *number != 0;
+}
+
+void clsSettings::SetCmdLineView(bool value) { Write("CmdLineView", value ? "True" : "False"); }
+
+std::string clsSettings::Language() const {
+  std::string value;
+  Read("Language", value);
+  return value;
+}
+
+void clsSettings::SetLanguage(const std::string& value) { Write("Language", value); }
