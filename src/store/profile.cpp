@@ -24,13 +24,18 @@ bool SameName(std::string_view a, std::string_view b) {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// The document of the file at path; a missing file is an empty one.
+// The document of the file at path; ENOENT for a missing file.
 int Load(const std::string& path, Document& doc) {
   std::string content;
   const int err = platform::ReadWholeFile(path, content);
-  if (err == ENOENT) return 0;
   if (err == 0) doc = Document(content);
   return err;
+}
+
+// For a write a missing file is an empty one, created by the write.
+int LoadForWrite(const std::string& path, Document& doc) {
+  const int err = Load(path, doc);
+  return err == ENOENT ? 0 : err;
 }
 
 Status Store(const std::string& path, const Document& before, const Document& after) {
@@ -214,7 +219,7 @@ Status ReadString(const std::string& path, std::string_view section, std::string
 Status WriteString(const std::string& path, std::string_view section, std::string_view key,
                    std::string_view value) {
   Document doc;
-  if (const int err = Load(path, doc); err != 0) return {false, err};
+  if (const int err = LoadForWrite(path, doc); err != 0) return {false, err};
   Document changed = doc;
   changed.SetValue(section, key, value);
   return Store(path, doc, changed);
@@ -232,7 +237,7 @@ Status ReadSection(const std::string& path, std::string_view section, std::vecto
 Status WriteSection(const std::string& path, std::string_view section,
                     const std::vector<Entry>& entries) {
   Document doc;
-  if (const int err = Load(path, doc); err != 0) return {false, err};
+  if (const int err = LoadForWrite(path, doc); err != 0) return {false, err};
   Document changed = doc;
   changed.SetSection(section, entries);
   return Store(path, doc, changed);

@@ -1,0 +1,102 @@
+// clsFile and the date texts: dated log names, appends, whole-file reads.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "platform/program_folder.h"
+#include "scratch_folder.h"
+#include "store/dates.h"
+#include "store/file.h"
+
+namespace {
+
+std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  tm.tm_isdst = -1;
+  return std::mktime(&tm);
+}
+
+TEST(DatesTest, EnglishMonthsInFixedOrder) {
+  const std::time_t march = LocalTime(2006, 3, 5, 0, 0, 1);
+  const std::time_t december = LocalTime(2005, 12, 11, 18, 15, 0);
+  EXPECT_EQ(FormatFileDate(march), "05Mar06");
+  EXPECT_EQ(FormatFileDate(LocalTime(1999, 12, 31, 23, 59, 59)), "31Dec99");
+  EXPECT_EQ(FormatRecordTime(december), "2005-Dec-11 18:15:00");
+  EXPECT_EQ(FormatGeneralDateTime(december), "12/11/05 18:15:00");  // the "C" locale's %x %X
+}
+
+TEST(LogNameTest, OneNamePerTypeAndDay) {
+  const std::time_t when = LocalTime(2006, 3, 5, 12, 0, 0);
+  const struct {
+    int type;
+    const char* name;
+  } cases[] = {
+      {0, "InSMS_05Mar06.txt"}, {1, "OutSMS_05Mar06.txt"}, {2, "SIMContacts_05Mar06.txt"},
+      {3, "PhoneContacts_05Mar06.txt"}, {4, ""}, {-1, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(clsFile::LogFileName(c.type, when), c.name) << c.type;
+}
+
+class LogFileTest : public ::testing::Test {
+ protected:
+  std::string TodaysLog(int type) const {
+    return dir.Take("logs/" + clsFile::LogFileName(type, std::time(nullptr)));
+  }
+
+  ScratchFolder dir;
+  ScopedProgramFolder folder{dir.Path()};
+  clsFile file;
+};
+
+TEST_F(LogFileTest, AppendsCreateTheFolderAndShareOneFilePerDay) {
+  EXPECT_EQ(clsFile::LogFolder(), dir.Path() + "/logs");
+  file.AppendTextFile("\"first\",\"1\"", 1);
+  file.AppendTextFile("second\r\n", 1);  // its own line end leaves an empty line
+  EXPECT_EQ(TodaysLog(1), "\"first\",\"1\"\r\nsecond\r\n\r\n");
+  file.AppendTextFile("in", 0);
+  EXPECT_EQ(TodaysLog(0), "in\r\n");
+}
+
+TEST_F(LogFileTest, UnknownTypeWritesNothing) {
+  file.AppendTextFile("lost", 4);
+  file.AppendTextFile("lost", -1);
+  EXPECT_FALSE(dir.Exists("logs") && !std::filesystem::is_empty(dir.File("logs")));
+}
+
+TEST_F(LogFileTest, AppendingLeavesTheCurrentDirectoryAlone) {
+  const auto before = std::filesystem::current_path();
+  file.AppendTextFile("a", 2);
+  file.AppendTextFile("b", 3);  // the folder exists now
+  EXPECT_EQ(std::filesystem::current_path(), before);
+  EXPECT_EQ(TodaysLog(3), "b\r\n");
+}
+
+TEST_F(LogFileTest, ReadFileGivesTheContentUnchanged) {
+  const struct {
+    const char* label;
+    const char* name;
+    std::string content;  // written first unless the name is "missing"
+  } cases[] = {
+      {"empty file", "empty.txt", ""},
+      {"last line end kept", "list.txt", "6591234567\r\n6597654321\r\n"},
+      {"bytes as they are", "raw.txt", std::string("a\0b\n\r\xFF", 6)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    dir.Put(c.name, c.content);
+    EXPECT_EQ(file.ReadFile(dir.File(c.name)), c.content);
+  }
+  EXPECT_EQ(file.ReadFile(dir.File("missing.txt")), "");
+  EXPECT_EQ(file.ReadFile(dir.Path()), "");  // a folder cannot be read
+  EXPECT_EQ(file.ReadFile(""), "");
+}
+
+}  // namespace

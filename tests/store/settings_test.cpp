@@ -1,0 +1,113 @@
+// clsSettings: typed defaults over the profile file beside the program.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/error.h"
+#include "platform/program_folder.h"
+#include "scratch_folder.h"
+#include "store/settings.h"
+
+namespace {
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void Store(const std::string& key, const std::string& text) {
+    dir.Put("quorvex.ini", "[Defaults]\n" + key + "=" + text + "\n");
+  }
+
+  ScratchFolder dir;
+  ScopedProgramFolder folder{dir.Path()};
+  clsSettings settings;
+};
+
+TEST_F(SettingsTest, LivesBesideTheProgram) { EXPECT_EQ(settings.FileName(), dir.Path() + "/quorvex.ini"); }
+
+TEST_F(SettingsTest, MissingFileGivesDefaultsAndFirstSetCreatesIt) {
+  EXPECT_EQ(settings.DefaultPort(), "");
+  EXPECT_EQ(settings.CountryCode(), "");
+  EXPECT_EQ(settings.Color(), 7);
+  EXPECT_FALSE(settings.CmdLineView());
+  EXPECT_EQ(settings.Language(), "");
+  EXPECT_FALSE(dir.Exists("quorvex.ini"));
+
+  settings.SetCountryCode("65");
+  EXPECT_EQ(dir.Take("quorvex.ini"), "[Defaults]\nCountryCode=65\n");
+  EXPECT_EQ(clsSettings().CountryCode(), "65");  // nothing cached: a new object sees it
+}
+
+TEST_F(SettingsTest, SettersStoreTheDocumentedText) {
+  settings.SetDefaultPort("IR");
+  settings.SetDefaultPort("7");
+  settings.SetColor(-5);
+  settings.SetCmdLineView(true);
+  settings.SetCmdLineView(false);
+  settings.SetLanguage("en");
+  EXPECT_TRUE(settings.WriteValue("COM7", "OutStatus", "OK"));
+  EXPECT_EQ(dir.Take("quorvex.ini"),
+            "[Defaults]\nPort=7\nColor=-5\nCmdLineView=False\nLanguage=en\n\n[COM7]\nOutStatus=OK\n");
+  EXPECT_EQ(settings.DefaultPort(), "7");
+  EXPECT_EQ(settings.Color(), -5);
+  EXPECT_FALSE(settings.CmdLineView());
+}
+
+TEST_F(SettingsTest, ColorConversion) {
+  const struct {
+    const char* stored;
+    std::optional<int32_t> expected;  // nullopt: type mismatch
+  } cases[] = {
+      {"", 7}, {"2", 2}, {" 4 ", 4}, {"-3", -3}, {"+1", 1}, {"2.5", 2}, {"3.5", 4},
+      {"red", std::nullopt}, {"3x", std::nullopt}, {"99999999999", std::nullopt}, {"nan", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    Store("Color", c.stored);
+    if (c.expected) {
+      EXPECT_EQ(settings.Color(), *c.expected);
+    } else {
+      EXPECT_THROW(settings.Color(), ObjectError);
+    }
+  }
+}
+
+TEST_F(SettingsTest, CmdLineViewConversion) {
+  const struct {
+    const char* stored;
+    std::optional<bool> expected;  // nullopt: type mismatch
+  } cases[] = {
+      {"", false}, {"1", true}, {"0", false}, {"-1", true}, {"True", true}, {"false", false},
+      {"TRUE", true}, {"0.0", false}, {"yes", std::nullopt}, {"garbage", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    Store("CmdLineView", c.stored);
+    if (c.expected) {
+      EXPECT_EQ(settings.CmdLineView(), *c.expected);
+    } else {
+      EXPECT_THROW(settings.CmdLineView(), ObjectError);
+    }
+  }
+}
+
+TEST_F(SettingsTest, MismatchIsRaisedAsTheObjectError) {
+  Store("Color", "blue");
+  try {
+    settings.Color();
+    FAIL() << "no error raised";
+  } catch (const ObjectError& e) {
+    EXPECT_EQ(e.Number(), kTypeMismatch);
+    EXPECT_EQ(e.Source(), "clsSettings");
+    EXPECT_EQ(e.Description(), "Type mismatch");
+  }
+}
+
+TEST_F(SettingsTest, FailedWritesAreIgnored) {
+  settings.SetFileName(dir.File("missing-folder/quorvex.ini"));
+  EXPECT_NO_THROW(settings.SetColor(2));
+  EXPECT_NO_THROW(settings.SetDefaultPort("3"));
+  EXPECT_FALSE(settings.WriteValue("COM3", "OutStatus", "OK"));
+  EXPECT_EQ(settings.Color(), 7);
+}
+
+}  // namespace
