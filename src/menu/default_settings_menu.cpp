@@ -1,0 +1,92 @@
+// DefaultSettingsMenu: walks through the four stored defaults in a fixed
+// order. Every value is written the moment it is accepted, so a failure
+// later in the walk keeps what was taken before it.
+#include "front/cmdline.h"
+#include "menu/dialog.h"
+#include "menu/menu.h"
+#include "store/settings.h"
+#include "text/text.h"
+
+namespace {
+
+using menu::Ask;
+using menu::Say;
+
+constexpr int32_t kBlue = 1;
+constexpr int32_t kGreen = 2;
+constexpr int32_t kRed = 4;
+constexpr int32_t kWhite = 7;
+
+void AskCountryCode() {
+  const std::string current = clsSettings().CountryCode();
+  if (!current.empty()) Say("Current default country code is: " + current + "\r\n");
+  for (;;) {
+    const std::string answer = Ask("New default country code (only accept numeric values): ");
+    if (IsNumericText(answer)) {
+      clsSettings().SetCountryCode(text::Trim(answer));
+      return;
+    }
+    if (answer.empty()) return;  // keeps the stored code
+    Say("Invalid entry, only numbers are allowed!\r\n");
+  }
+}
+
+void AskDefaultPort() {
+  const std::string current = clsSettings().DefaultPort();
+  if (!current.empty()) Say("Current default port is: " + current + "\r\n");
+  for (;;) {
+    const std::string answer = Ask("New default port (1-255,(I)nfrared): ");
+    if (IsNumericText(answer)) {
+      clsSettings().SetDefaultPort(text::Trim(answer));  // the range is a hint only
+      return;
+    }
+    if (text::ToUpperAscii(text::Trim(answer)) == "I") {
+      clsSettings().SetDefaultPort("IR");
+      return;
+    }
+    if (answer.empty()) return;  // keeps the stored port
+    Say("Invalid entry, try again!\r\n");
+  }
+}
+
+const char* ColorName(int32_t color) {
+  switch (color) {
+    case kBlue: return "BLUE";
+    case kGreen: return "GREEN";
+    case kRed: return "RED";
+    case kWhite: return "WHITE";
+    default: return nullptr;
+  }
+}
+
+// Asked once: an answer that names no colour changes nothing.
+void AskColor() {
+  if (const char* name = ColorName(clsSettings().Color()))
+    Say(std::string("Current default screen color is: ") + name + "\r\n");
+  const std::string answer =
+      text::ToUpperAscii(text::Trim(Ask("New default color (B)lue, (G)reen, (R)ed, (W)hite. Your choice: ")));
+  int32_t color;
+  if (answer == "B") color = kBlue;
+  else if (answer == "G") color = kGreen;
+  else if (answer == "R") color = kRed;
+  else if (answer == "W") color = kWhite;
+  else return;
+  clsSettings().SetColor(color);
+}
+
+// Always written: any answer but Y, ENTER alone included, turns it off.
+void AskConfirmation() {
+  Say(clsSettings().CmdLineView() ? "Confirmation of command is turned ON.\r\n"
+                                  : "Confirmation of command is turned OFF.\r\n");
+  const std::string answer = Ask("Turn on confirmation of command [Y/N] : ");
+  clsSettings().SetCmdLineView(text::ToUpperAscii(text::Trim(answer)) == "Y");
+}
+
+}  // namespace
+
+void DefaultSettingsMenu() {
+  AskCountryCode();
+  AskDefaultPort();
+  AskColor();
+  AskConfirmation();
+}
