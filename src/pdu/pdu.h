@@ -1,0 +1,68 @@
+#pragma once
+// PDU: one short message and its codec. EncodePDU writes an SMS-SUBMIT as hex
+// text for AT+CMGS; DecodePDU reads an SMS-DELIVER as AT+CMGL lists it.
+// Text in and out is UTF-8.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class PDU {
+ public:
+  uint8_t TPHeader() const { return tp_header_; }
+  void SetTPHeader(uint8_t value) { tp_header_ = value; }
+  // Encoder: the whole centre-information field as hex ("0": none, the modem
+  // uses its own centre). Decoder: "&H" and the centre's type of address.
+  const std::string& SMSCTypeOfAddr() const { return smsc_type_of_addr_; }
+  void SetSMSCTypeOfAddr(std::string value) { smsc_type_of_addr_ = std::move(value); }
+  uint8_t TPMsgRef() const { return tp_msg_ref_; }
+  void SetTPMsgRef(uint8_t value) { tp_msg_ref_ = value; }
+  // The stored number without any "+". The setter trims the number and
+  // completes it with the country code of the settings store.
+  std::string MSISDN() const;
+  void SetMSISDN(std::string_view number);
+  uint8_t TP_ProtocolID() const { return tp_protocol_id_; }
+  void SetTP_ProtocolID(uint8_t value) { tp_protocol_id_ = value; }
+  // 0: GSM 7-bit; any other value: UCS2.
+  int32_t TP_DataCode() const { return tp_data_code_; }
+  void SetTP_DataCode(int32_t value) { tp_data_code_ = value; }
+  uint8_t TP_Validity() const { return tp_validity_; }
+  void SetTP_Validity(uint8_t value) { tp_validity_ = value; }
+  const std::string& SMSText() const { return sms_text_; }
+  void SetSMSText(std::string value) { sms_text_ = std::move(value); }
+  uint8_t SenderTypeOfAddr() const { return sender_type_of_addr_; }
+  void SetSenderTypeOfAddr(uint8_t value) { sender_type_of_addr_ = value; }
+
+  // Fills the record from the hex text in PDUHex(). False when the text ends
+  // early, holds a non-hex character where a number is read, or a length
+  // points past its end; DecodeError() then says which field and where.
+  // Either way PDUHex() keeps what was left unread.
+  bool DecodePDU();
+  // Builds PDUHex() from the record. An odd-length number gets the filler "F"
+  // appended to the stored number itself, so set MSISDN before each call.
+  void EncodePDU();
+
+  // The PDU as hex text. (A member cannot share the class's name, hence
+  // PDUHex for the getter.)
+  const std::string& PDUHex() const { return pdu_; }
+  void SetPDU(std::string hex) { pdu_ = std::move(hex); }
+  // The centre number of the last decode, without "+".
+  std::string SMSC() const;
+  const std::string& TimeStamp() const { return time_stamp_; }
+  // Why the last DecodePDU failed; empty after a success.
+  const std::string& DecodeError() const { return decode_error_; }
+
+ private:
+  uint8_t tp_header_ = 0x11;
+  std::string smsc_type_of_addr_ = "0";
+  uint8_t sender_type_of_addr_ = 145;
+  uint8_t tp_msg_ref_ = 0;
+  std::string msisdn_;
+  uint8_t tp_protocol_id_ = 0;
+  int32_t tp_data_code_ = 0;
+  uint8_t tp_validity_ = 0xFF;
+  std::string sms_text_;
+  std::string pdu_;
+  std::string smsc_;
+  std::string time_stamp_;
+  std::string decode_error_;
+};

@@ -1,0 +1,283 @@
+// DecodePDU: an SMS-DELIVER as the modem lists it, into the record.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "country_code_fixture.h"
+#include "pdu/pdu.h"
+
+namespace {
+
+using DecodeTest = CountryCodeTest;
+
+constexpr char kCentre[] = "06915621436587";      // +6512345678
+constexpr char kSender[] = "0A915619325476";      // +6591234567, type 145
+constexpr char kStamp[] = "50604121436523";       // 2005-Jun-14 12:34:56
+
+// A DELIVER with the usual centre and sender, first octet 04 (44 with a
+// user-data header), the given coding and user data (length octet first).
+std::string Deliver(const std::string& data_code, const std::string& user_data,
+                    const std::string& first_octet = "04", const std::string& sender = kSender) {
+  return std::string(kCentre) + first_octet + sender + "00" + data_code + kStamp + user_data;
+}
+
+struct Decoded {
+  bool ok;
+  PDU pdu;
+};
+
+Decoded Decode(const std::string& hex) {
+  Decoded d;
+  d.pdu.SetPDU(hex);
+  d.ok = d.pdu.DecodePDU();
+  return d;
+}
+
+TEST_F(DecodeTest, WorkedExampleSevenBit) {
+  auto d = Decode("06915621436587040A9156193254760000506041214365230361F118");
+  ASSERT_TRUE(d.ok) << d.pdu.DecodeError();
+  EXPECT_EQ(d.pdu.SMSCTypeOfAddr(), "&H91");
+  EXPECT_EQ(d.pdu.SMSC(), "6512345678");
+  EXPECT_EQ(d.pdu.TPHeader(), 4);
+  EXPECT_EQ(d.pdu.SenderTypeOfAddr(), 145);
+  EXPECT_EQ(d.pdu.MSISDN(), "6591234567");
+  EXPECT_EQ(d.pdu.TP_ProtocolID(), 0);
+  EXPECT_EQ(d.pdu.TP_DataCode(), 0);
+  EXPECT_EQ(d.pdu.TimeStamp(), "2005-Jun-14 12:34:56");
+  EXPECT_EQ(d.pdu.SMSText(), "abc");
+  EXPECT_EQ(d.pdu.PDUHex(), "61F118");  // the user data without its length
+  EXPECT_EQ(d.pdu.DecodeError(), "");
+}
+
+TEST_F(DecodeTest, WorkedExampleUcs2WithNationalSender) {
+  auto d = Decode("069156214365870408811932547600085060412143652306006100620063");
+  ASSERT_TRUE(d.ok) << d.pdu.DecodeError();
+  EXPECT_EQ(d.pdu.SenderTypeOfAddr(), 129);
+  EXPECT_EQ(d.pdu.MSISDN(), "6591234567");  // 8 digits: country code in front
+  EXPECT_EQ(d.pdu.TP_DataCode(), 8);
+  EXPECT_EQ(d.pdu.SMSText(), "abc");
+  EXPECT_EQ(d.pdu.PDUHex(), "06006100620063");  // length and data
+}
+
+TEST_F(DecodeTest, UntouchedFieldsKeepTheirValues) {
+  PDU pdu;
+  pdu.SetTPMsgRef(7);
+  pdu.SetTP_Validity(3);
+  pdu.SetPDU(Deliver("00", "0361F118"));
+  ASSERT_TRUE(pdu.DecodePDU());
+  EXPECT_EQ(pdu.TPMsgRef(), 7);
+  EXPECT_EQ(pdu.TP_Validity(), 3);
+}
+
+struct SenderCase {
+  const char* address;  // length, type, digits
+  const char* country_code;
+  const char* msisdn;
+  const char* note;
+};
+
+TEST_F(DecodeTest, SenderByTypeOfAddress) {
+  const SenderCase cases[] = {
+      {"0A915619325476", "65", "6591234567", "145: international, + hidden by the getter"},
+      {"0B915619325476F8", "65", "65912345678", "11 digits: the filler F is dropped"},
+      {"0681214365", "65", "123456", "129, 6 digits: no country code"},
+      {"0781214365F7", "65", "651234567", "129, 7 digits: country code in front"},
+      {"0781214365F7", "", "1234567", "129, 7 digits, no country code stored"},
+      {"02D041", "65", "A", "208: a name of 1 character"},
+      {"0DD0D1FA5B6E2FE301", "65", "Quorvex", "208: 7 characters, 13 semi-octets"},
+      {"0ED049B7F92D0CBBD7", "65", "InfoBank", "208: 8 characters fill 7 octets exactly"},
+      {"10D0D432BB3C7EB77339", "65", "Telecom99", "208: 9 characters, no fill-bit extra"},
+      {"14D041E19058341E9149E512", "65", "ABCDEFGHIJK", "208: 11 characters"},
+  };
+  for (const auto& c : cases) {
+    UseCountryCode(c.country_code);
+    auto d = Decode(Deliver("00", "0361F118", "04", c.address));
+    ASSERT_TRUE(d.ok) << c.note << ": " << d.pdu.DecodeError();
+    EXPECT_EQ(d.pdu.MSISDN(), c.msisdn) << c.note;
+    EXPECT_EQ(d.pdu.SMSText(), "abc") << c.note << ": the next field is read at its place";
+  }
+}
+
+struct TextCase {
+  const char* data_code;
+  const char* user_data;
+  const char* text;
+  const char* note;
+};
+
+template <size_t N>
+void ExpectTexts(const TextCase (&cases)[N], const std::string& first_octet = "04") {
+  for (const auto& c : cases) {
+    auto d = Decode(Deliver(c.data_code, c.user_data, first_octet));
+    ASSERT_TRUE(d.ok) << c.user_data << ": " << d.pdu.DecodeError();
+    EXPECT_EQ(d.pdu.SMSText(), c.text) << c.user_data << " " << c.note;
+  }
+}
+
+TEST_F(DecodeTest, SevenBitUserData) {
+  const TextCase cases[] = {
+      {"00", "0361F118", "abc", ""},
+      {"00", "0761F1985C369F01", "abcdefg", ""},
+      {"00", "0861F1985C369F01", "abcdefg@", "count 8: the spare bits form an 8th septet"},
+      {"00", "0861F1985C369FD1", "abcdefgh", ""},
+      {"00", "0861F118", "abc@", "count 8 on 3 octets"},
+      {"00", "02808000", "@£$", "the count 02 does not shorten the text"},
+      {"00", "011F", "É", ""},
+      {"00", "00", "", "empty user data"},
+      {"00", "0A10C98452B15C30190D", "ΔΦΓΛΩΠΨΣΘΞ", "GSM Greek capitals"},
+      {"00", "051B1E7EE303", "[x]", "escape pairs combine"},
+      {"00", "141BC586B2416D529BD786B7E96D7C1BE0A60C", "\f^{}\\[~]|€", "whole extension table"},
+      {"00", "049BA07803", "Ab ", "escape + unknown code: default letter; lone escape: space"},
+      {"04", "0361F118", "abc", "8-bit data decodes the 7-bit way"},
+      {"F0", "0361F118", "abc", "bit 3 clear: 7-bit"},
+  };
+  ExpectTexts(cases);
+}
+
+TEST_F(DecodeTest, Ucs2UserData) {
+  const TextCase cases[] = {
+      {"08", "06006100620063", "abc", ""},
+      {"18", "06006100620063", "abc", "bit 3 set: UCS2"},
+      {"08", "02FFFF", "\uFFFF", "unit from U+8000 up"},
+      {"08", "0465E5672C", "日本", ""},
+      {"08", "04D83DDE00", "\U0001F600", "surrogate pair joins"},
+      {"08", "00", "", "no user data"},
+      {"08", "0600610062006", "ab\x06", "a short last group gives the number it spells"},
+      {"08", "FF0061", "a", "the length octet is not used"},
+  };
+  ExpectTexts(cases);
+}
+
+TEST_F(DecodeTest, UserDataHeaderIsSkipped) {
+  const TextCase cases[] = {
+      // 6 header octets = 48 bits; 1 fill bit brings the text to septet 7.
+      {"00", "0C050003CC0201906536FB0D", "Hello", "7-bit with fill bits"},
+      {"08", "0A050003CC020100480069", "Hi", "UCS2"},
+      {"00", "07050003CC0201", "", "7-bit header only"},
+      {"08", "06050003CC0201", "", "UCS2 header only"},
+  };
+  ExpectTexts(cases, "44");
+  // Without TP-UDHI the same bytes are text.
+  auto plain = Decode(Deliver("08", "0A050003CC020100480069", "04"));
+  ASSERT_TRUE(plain.ok);
+  EXPECT_NE(plain.pdu.SMSText(), "Hi");
+}
+
+TEST_F(DecodeTest, NoCentreAddressDecodesWithEmptySmsc) {
+  PDU pdu;  // reused from a message that had a centre
+  pdu.SetPDU(Deliver("00", "0361F118"));
+  ASSERT_TRUE(pdu.DecodePDU());
+  ASSERT_EQ(pdu.SMSC(), "6512345678");
+
+  pdu.SetPDU(std::string("00") + "04" + kSender + "0000" + kStamp + "0361F118");
+  ASSERT_TRUE(pdu.DecodePDU()) << pdu.DecodeError();
+  EXPECT_EQ(pdu.SMSC(), "");
+  EXPECT_EQ(pdu.MSISDN(), "6591234567");
+  EXPECT_EQ(pdu.SMSText(), "abc");
+}
+
+TEST_F(DecodeTest, TimeStampMonths) {
+  struct StampCase {
+    const char* swapped;
+    const char* text;
+  } cases[] = {
+      {"05061412345632", "2005-Jun-14 12:34:56"},
+      {"99010100000000", "2099-Jan-01 00:00:00"},
+      {"050A1412345600", "2005-Oct-14 12:34:56"},   // hex month
+      {"050B1412345600", "2005-Nov-14 12:34:56"},
+      {"050C1412345600", "2005-Dec-14 12:34:56"},
+      {"05101412345600", "2005-Oct-14 12:34:56"},
+      {"05121412345600", "2005-Dec-14 12:34:56"},
+      {"05130412345600", "2005-04 12:34:56"},       // no such month: no month text
+      {"050a1412345600", "2005-14 12:34:56"},       // compared exactly
+  };
+  for (const auto& c : cases) {
+    std::string stamp = c.swapped;
+    for (size_t i = 0; i + 1 < stamp.size(); i += 2) std::swap(stamp[i], stamp[i + 1]);
+    PDU pdu;
+    pdu.SetPDU(std::string(kCentre) + "04" + kSender + "0000" + stamp + "00");
+    ASSERT_TRUE(pdu.DecodePDU()) << pdu.DecodeError();
+    EXPECT_EQ(pdu.TimeStamp(), c.text) << c.swapped;
+  }
+}
+
+TEST_F(DecodeTest, ExtensionCharactersSurviveARoundTrip) {
+  for (const char* c : {"\f", "^", "{", "}", "\\", "[", "~", "]", "|", "€"}) {
+    const std::string text = std::string("a") + c + "b";
+    PDU out;
+    out.SetMSISDN("91234567");
+    out.SetSMSText(text);
+    out.EncodePDU();
+    const std::string user_data = out.PDUHex().substr(26);
+    EXPECT_EQ(user_data.substr(0, 2), "04") << c << ": 4 septets";
+    auto in = Decode(Deliver("00", user_data));
+    ASSERT_TRUE(in.ok) << in.pdu.DecodeError();
+    EXPECT_EQ(in.pdu.SMSText(), text);
+  }
+}
+
+struct BadCase {
+  std::string hex;
+  const char* reason;  // start of DecodeError()
+};
+
+TEST_F(DecodeTest, MalformedInputFailsWithItsReason) {
+  const std::string head = std::string(kCentre) + "04" + kSender + "0000" + kStamp;
+  const std::string ucs2 = std::string(kCentre) + "04" + kSender + "0008" + kStamp;
+  const std::string udh = std::string(kCentre) + "44" + kSender;
+  const BadCase cases[] = {
+      {"", "centre-information length: the PDU ends at character 1"},
+      {"0", "centre-information length: the PDU ends"},
+      {"Z6", "centre-information length: 'Z' at character 1 is not a hex digit"},
+      {"07", "centre type of address: needs 2 characters"},
+      {"07ZZ5621436587", "centre type of address: 'ZZ' is not hex"},
+      {"0791562143", "centre address: needs 12 characters at character 5, the PDU has 6 left"},
+      {"FF91", "centre address: needs 508 characters"},
+      {std::string(kCentre), "first octet: the PDU ends at character 15"},
+      {std::string(kCentre) + "04", "sender address length"},
+      {std::string(kCentre) + "04FF91", "sender address: needs 256 characters"},
+      {std::string(kCentre) + "040AG1", "sender type of address: 'G' at character 19"},
+      {std::string(kCentre) + "0402D0ZZ", "sender name: 'ZZ' is not hex"},
+      {std::string(kCentre) + "04" + kSender, "protocol identifier"},
+      {std::string(kCentre) + "04" + kSender + "00", "data coding scheme"},
+      {std::string(kCentre) + "04" + kSender + "0000506041", "time stamp: needs 14 characters"},
+      {head, "user-data length: the PDU ends"},
+      {head + "03", "user data: the length says 3 septets, but the PDU ends"},
+      {head + "0361F1X8", "user data: 'X' at character"},
+      {head + "0361F11", "user data: odd number of hex digits"},
+      {head + "03 61F118", "user data: ' ' at character"},
+      {ucs2, "user-data length: needs 2 characters"},
+      {ucs2 + "040061ZZ62", "user data: 'Z' at character"},
+      // TP-UDHI set, header length past the end of the data
+      {udh + "0000" + kStamp + "03FF0000", "user-data header: its 256 octets run past the 3"},
+      {udh + "0008" + kStamp + "0405000300", "user-data header: needs 10 characters"},
+      {udh + "0008" + kStamp + "04", "user-data header length: the PDU ends"},
+  };
+  for (const auto& c : cases) {
+    auto d = Decode(c.hex);
+    EXPECT_FALSE(d.ok) << c.hex;
+    EXPECT_EQ(d.pdu.DecodeError().rfind(c.reason, 0), 0u)
+        << c.hex << "\n  got:    " << d.pdu.DecodeError() << "\n  wanted: " << c.reason;
+  }
+}
+
+TEST_F(DecodeTest, FailureKeepsWhatWasLeftAndASuccessClearsTheReason) {
+  PDU pdu;
+  pdu.SetPDU(std::string(kCentre) + "04" + "0AZZ5619325476");
+  EXPECT_FALSE(pdu.DecodePDU());
+  EXPECT_EQ(pdu.SMSC(), "6512345678");  // the steps before the failure count
+  EXPECT_EQ(pdu.PDUHex(), "ZZ5619325476");
+  EXPECT_FALSE(pdu.DecodeError().empty());
+
+  pdu.SetPDU(Deliver("00", "0361F118"));
+  EXPECT_TRUE(pdu.DecodePDU());
+  EXPECT_EQ(pdu.DecodeError(), "");
+}
+
+TEST_F(DecodeTest, LowerCaseHexReads) {
+  auto d = Decode("06915621436587040a9156193254760000506041214365230361f118");
+  ASSERT_TRUE(d.ok) << d.pdu.DecodeError();
+  EXPECT_EQ(d.pdu.SMSText(), "abc");
+}
+
+}  // namespace
