@@ -4,15 +4,6 @@
 #include "modem/actions.h"
 #include "modem/at.h"
 
-clsAT::clsAT(EventLoop& loop) : loop_(loop) {}
-clsAT::~clsAT() {}
-void clsAT::SetStopBits(const std::string&) {}
-void clsAT::SetReaction(const std::string& r) { reaction_ = r; }
-bool clsAT::OpenComm() { return false; }
-int16_t clsAT::SendATCommand() { return -2; }
-bool clsAT::InitPhone() { return false; }
-bool ActionInit(clsAT&, clsCmdLine&) { return false; }
-bool ActionAt(clsAT&, clsCmdLine&) { return false; }
 
 bool clsAT::SendPDU() { return false; }
 bool ActionSend(clsAT&, clsCmdLine&, bool) { return false; }

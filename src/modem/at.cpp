@@ -1,0 +1,174 @@
+#include "modem/at.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "platform/error.h"
+#include "platform/event_loop.h"
+#include "serial/comm_port.h"
+#include "serial/ir_link.h"
+#include "serial/receive_buffer.h"
+#include "serial/result_lines.h"
+#include "store/settings.h"
+#include "text/text.h"
+
+namespace {
+
+constexpr size_t kIrReplySize = 50000;
+constexpr int32_t kIrLimitMs = 10000;
+constexpr char kEndOfMessage = 26;
+
+// "OK" stands only as a line of its own; anything else that is waited for
+// (the ">" prompt, "+CMGS:") counts wherever it stands.
+bool ReplyArrived(std::string_view received, const std::string& wait_for) {
+  if (IsFinalResultLine(wait_for)) return HasCompleteLine(received, wait_for);
+  return received.find(wait_for) != std::string_view::npos;
+}
+
+}  // namespace
+
+clsAT::clsAT(EventLoop& loop) : loop_(loop) {}
+
+clsAT::~clsAT() {
+  try {
+    CommPort.reset();
+    if (ir_handle_ > 0) CloseIR(ir_handle_);
+  } catch (...) {
+  }
+}
+
+void clsAT::SetStopBits(const std::string& code) {
+  const std::string t = text::Trim(code);
+  int value = 0;
+  const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+  if (t.empty() || ec != std::errc() || ptr != t.data() + t.size())
+    throw ObjectError(kTypeMismatch, "clsAT", "Type mismatch");
+  if (value < 0 || value > 255) throw ObjectError(6, "clsAT", "Overflow");
+  stop_bits_ = static_cast<uint8_t>(value);
+}
+
+void clsAT::SetReaction(const std::string& reaction) { reaction_ = text::ToLowerAscii(reaction); }
+
+bool clsAT::OpenComm() {
+  try {
+    if (device_name_ == "IR") {
+      const int32_t handle = OpenIR();
+      if (handle > 0) CloseIR(handle);
+      ir_handle_ = 0;
+      return handle > 0;
+    }
+    if (CommPort && CommPort->DeviceName() != device_name_) CommPort.reset();
+    if (!CommPort) {
+      CommPort = std::make_unique<dwComm>();
+      ir_handle_ = 0;
+      CommPort->OpenComm(device_name_);
+    }
+    if (configure_port_) {
+      dwDCB& dcb = CommPort->DCB;
+      dcb.SetBaudRate(baud_);
+      dcb.SetXonLim(4096);
+      dcb.SetXoffLim(1024);
+      dcb.SetByteSize(8);
+      dcb.SetParity(0);
+      dcb.SetStopBits(stop_bits_);
+      dcb.SetXonChar("\x11");
+      dcb.SetXoffChar("\x13");
+      dcb.SetErrorChar("~");
+      dcb.SetEofChar("\r");
+      dcb.SetEvtChar("\x1a");
+      dcb.SetfDsrSensitivity(false);
+      dcb.SetfNull(false);
+      dcb.SetfErrorChar(false);
+      dcb.SetfAbortOnError(true);
+    }
+    CommPort->SetCommState();  // a port that refuses is not reported
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+int16_t clsAT::SendATCommand() {
+  try {
+    return CommPort ? SendSerial() : SendInfrared();
+  } catch (...) {
+    return -2;
+  }
+}
+
+int16_t clsAT::SendSerial() {
+  if (delay_ > 0) Pause();
+  // Hand over what the port already holds, so it goes with the rest of the
+  // old text and can neither satisfy nor fail this wait.
+  loop_.RunPending(0);
+  SecondsTick = 0;
+  RxBuffer.clear();
+  CommPort->CommOutput(at_);
+  CommPort->CommOutput(terminator_);
+  do {
+    loop_.RunPending();
+    if (ReplyArrived(RxBuffer, wait_for_)) return 0;
+    if (HasCompleteLine(RxBuffer, IsErrorResultLine)) return -1;
+  } while (SecondsTick < time_limit_);
+  return -2;
+}
+
+int16_t clsAT::SendInfrared() {
+  if (ir_handle_ == 0) ir_handle_ = OpenIR();
+  std::string command = at_ + terminator_;
+  const auto length = static_cast<int32_t>(command.size());
+  command += '\0';
+  RxBuffer.assign(kIrReplySize, ' ');
+  const int32_t result = SendIR(command, RxBuffer, kIrLimitMs, length, ir_handle_);
+  if (at_.find(kEndOfMessage) != std::string::npos && ir_handle_ > 0) {
+    CloseIR(ir_handle_);
+    ir_handle_ = 0;
+  }
+  return result == 1 ? 0 : -1;
+}
+
+// Waits on the monotonic clock, so midnight cannot stretch the pause.
+void clsAT::Pause() {
+  const Clock& clock = loop_.clock();
+  const int64_t mark = (clock.NowMs() + 500) / 1000 * 1000;
+  const int64_t end = mark + int64_t{delay_} * 1000;
+  for (int64_t now = clock.NowMs(); now <= end; now = clock.NowMs())
+    loop_.RunPending(static_cast<int>(std::min<int64_t>(end - now + 1, 1000)));
+}
+
+bool clsAT::InitPhone() {
+  bool ok = false;
+  try {
+    if (!CommPort) {
+      configure_port_ = true;
+      if (!OpenComm()) {
+        WriteStatus("Initialisation", "Fail");
+        return false;
+      }
+    }
+    wait_for_ = "OK";
+    terminator_ = "\r";
+    at_ = "ATZ";
+    int16_t result = SendATCommand();
+    if (result == 0) {
+      at_ = "ATE0";
+      result = SendATCommand();
+    }
+    if (result == 0) {
+      at_ = "AT+CMGF=0";
+      result = SendATCommand();
+    }
+    ok = result == 0;
+  } catch (...) {
+    ok = false;
+  }
+  WriteStatus("Initialisation", ok ? "OK" : "Fail");
+  return ok;
+}
+
+void clsAT::WriteStatus(const std::string& key, const std::string& value) {
+  try {
+    clsSettings().WriteValue(device_name_, key, value);
+  } catch (...) {
+  }
+}
