@@ -1,0 +1,113 @@
+// The built program run as a user runs it: a fresh folder with the program
+// in it, stdin closed unless a test types something.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "support/program.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+const std::string kQuit = "\r\nPress ENTER to quit\r\n";
+const std::string kHelp =
+    "Quorvex /port=(1-255)\r\n"
+    "[/baud=(9600,19200,38400,57600,115200)]\r\n"
+    "[/stopbits=(0-2)]\r\n"
+    "[/action=(init,send,sendlog,importphone,importsim,exportphone {/file=filename},"
+    "exportsim {/file=filename},read,readall,about)]\r\n"
+    "[/newsms=(dump,file,run $AppPath)]\r\n"
+    "[/mobile=(No1;No2;No3...)] \r\n"
+    "[/msg=(your text message)]\r\n"
+    "[/readmem=(SM,ME)]\r\n"
+    "[/delay=(1-10)]\r\n"
+    "[/ccode=(xxx)]\r\n"
+    "[/quiet]\r\n"
+    "[/help Or /?]\r\n"
+    "\r\n"
+    "Visit https://quorvex.example.org for more information\r\n";
+
+struct Case {
+  std::vector<std::string> args;
+  std::string out;
+  int status;
+  const char* note;
+};
+
+TEST(ProgramTest, CommandsPrintExactlyAndEndWithTheirStatus) {
+  const Case cases[] = {
+      {{"/action=about"},
+       "Quorvex version 2004.1.4\r\nVisit https://quorvex.example.org\r\n" + kQuit, 0, "about"},
+      {{"/help"}, kHelp + kQuit, 0, "help"},
+      {{"/?", "/action=about"}, kHelp + kQuit, 0, "help runs no action"},
+      {{"/quiet", "/help"}, kHelp + kQuit, 0, "help even under /quiet"},
+      {{"/action=send"}, "Text message is empty!\r\nThe mobile number is missing!" + kQuit, 2,
+       "both send messages"},
+      {{"/action=sendlog", "/mobile=91234567"}, "Text message is empty!\r\n" + kQuit, 2, "no text"},
+      {{"/action=send", "/msg=hi", "/mobile=abc"}, "The mobile number is missing!" + kQuit, 2,
+       "no number survives the cleaning"},
+      {{"/action=init"}, "Invalid baud rate (9600,19200,38400,57600,115200)\r\n" + kQuit, 2, "init"},
+      {{"/action=init", "/baud=9600", "/stopbits=3"}, "Invalid stopbits (0-2)\r\n" + kQuit, 2,
+       "stop bits"},
+      {{"/quiet", "/action=send"}, "", 2, "/quiet silences a failed validation"},
+      {{"/quiet", "/action=about"}, "", 0, "/quiet silences everything"},
+      {{"/baud=fast", "/action=about"}, kQuit, 2, "a value that does not convert"},
+      {{"/action=Send", "/msg=x", "/mobile=91234567"}, kQuit, 2, "action names are exact"},
+      {{"/action=frobnicate"}, kQuit, 2, "unknown action"},
+  };
+  Program program;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    const RunResult r = program.Run(c.args);
+    EXPECT_EQ(r.out, c.out) << r;
+    EXPECT_EQ(r.exit_code, c.status) << r;
+  }
+  EXPECT_FALSE(program.Exists("logs")) << "no command here writes a log";
+}
+
+TEST(ProgramTest, CountryCodeLandsInTheProfileUnderDefaults) {
+  Program program;
+  const RunResult r = program.Run({"/ccode=65", "/quiet"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.exit_code, 2) << "sendlog without text fails validation, but quietly";
+  const std::string ini = program.ReadFile("quorvex.ini");
+  EXPECT_THAT(ini, HasSubstr("[Defaults]"));
+  EXPECT_THAT(ini, HasSubstr("CountryCode=65"));
+}
+
+TEST(ProgramTest, TypedLineAtTheQuitPromptEndsTheProgram) {
+  Program program;
+  RunOptions typed;
+  typed.input = "anything\n";
+  const RunResult r = program.Run({"/action=about"}, typed);
+  EXPECT_EQ(r.exit_code, 0) << r;
+  EXPECT_FALSE(r.timed_out);
+}
+
+TEST(ProgramTest, TerminalGetsTitleAndStoredColourPipeGetsNoEscapes) {
+  Program program;
+  program.WriteFile("quorvex.ini", "[Defaults]\nColor=2\n");
+  RunOptions tty;
+  tty.terminal = true;
+  const RunResult on_tty = program.Run({"/action=about"}, tty);
+  EXPECT_THAT(on_tty.out, HasSubstr("\x1b]0;Quorvex - The smallest, fastest and portable console "
+                                    "line SMS gateway in the world\x07"));
+  EXPECT_THAT(on_tty.out, HasSubstr("\x1b[0;40;92m")) << "colour 2 is bright green";
+  EXPECT_THAT(on_tty.out, HasSubstr("Quorvex version 2004.1.4"));
+
+  const RunResult on_pipe = program.Run({"/action=about"});
+  EXPECT_THAT(on_pipe.out, Not(HasSubstr("\x1b")));
+}
+
+TEST(ProgramTest, StoredColourThatDoesNotConvertStillRuns) {
+  Program program;
+  program.WriteFile("quorvex.ini", "[Defaults]\nColor=green\n");
+  RunOptions tty;
+  tty.terminal = true;
+  const RunResult r = program.Run({"/action=about"}, tty);
+  EXPECT_EQ(r.exit_code, 0) << r;
+  EXPECT_THAT(r.out, HasSubstr("Quorvex version 2004.1.4"));
+}
+
+}  // namespace
