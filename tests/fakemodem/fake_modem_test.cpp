@@ -1,0 +1,112 @@
+// The fake modem over a real pseudo-terminal, as the program's serial port
+// sees it.
+#include "support/fake_modem.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A client end on the slave, like the program's port.
+class Port {
+ public:
+  explicit Port(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC)) {}
+  ~Port() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool is_open() const { return fd_ >= 0; }
+  void Write(std::string_view bytes) { ASSERT_EQ(::write(fd_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  // Reads until `size` bytes came or `limit` passed.
+  std::string Read(size_t size, milliseconds limit = milliseconds(3000)) {
+    std::string got;
+    const auto end = Clock::now() + limit;
+    while (got.size() < size && Clock::now() < end) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0) continue;
+      char buf[256];
+      const ssize_t n = ::read(fd_, buf, sizeof buf);
+      if (n > 0) got.append(buf, size_t(n));
+    }
+    return got;
+  }
+
+ private:
+  int fd_;
+};
+
+TEST(FakeModemTest, AnswersOverThePty) {
+  FakeModem modem;
+  Port port(modem.SlavePath());
+  ASSERT_TRUE(port.is_open());
+  port.Write("AT\r");
+  EXPECT_EQ(port.Read(9), "AT\r\r\nOK\r\n");
+  EXPECT_EQ(modem.Commands(), std::vector<std::string>{"AT"});
+}
+
+TEST(FakeModemTest, SurvivesTheClientClosingAndReopening) {
+  FakeModem modem;
+  modem.SetEcho(false);
+  for (int i = 0; i < 2; ++i) {
+    Port port(modem.SlavePath());
+    port.Write("AT\r");
+    EXPECT_EQ(port.Read(6), "\r\nOK\r\n") << "open " << i;
+  }
+}
+
+TEST(FakeModemTest, DelayedSplitReplyComesInPieces) {
+  FakeModem modem;
+  modem.SetEcho(false);
+  modem.AddFault("AT", Fault::Split(2, milliseconds(150)).After(milliseconds(100)));
+  Port port(modem.SlavePath());
+  const auto start = Clock::now();
+  port.Write("AT\r");
+  EXPECT_EQ(port.Read(3), "\r\nO");
+  EXPECT_GE(Clock::now() - start, milliseconds(100));
+  EXPECT_EQ(port.Read(3), "K\r\n");
+  EXPECT_GE(Clock::now() - start, milliseconds(250));
+}
+
+TEST(FakeModemTest, SendsUnsolicitedText) {
+  FakeModem modem;
+  Port port(modem.SlavePath());
+  modem.Send("\r\n+CMTI: \"SM\",1\r\n");
+  EXPECT_EQ(port.Read(17), "\r\n+CMTI: \"SM\",1\r\n");
+}
+
+TEST(FakeModemTest, StopsWhileAReplyIsPending) {
+  const auto start = Clock::now();
+  {
+    FakeModem modem;
+    modem.AddFault("AT", Fault::Delay(milliseconds(30000)));
+    Port port(modem.SlavePath());
+    port.Write("AT\r");
+    ASSERT_TRUE(modem.WaitForCommands(1, milliseconds(3000)));
+  }
+  EXPECT_LT(Clock::now() - start, milliseconds(5000));
+}
+
+}  // namespace
+
+#include "support/program.h"
+
+namespace {
+
+// The whole chain the end-to-end tests stand on: the program opens the pty
+// by its path, and the modem hears it and answers.
+TEST(FakeModemTest, ServesTheRealProgram) {
+  FakeModem modem;
+  Program program;
+  const RunResult r = program.Run({"/action=init", modem.PortOption(), "/baud=115200"});
+  EXPECT_EQ(modem.Commands(), (std::vector<std::string>{"ATZ", "ATE0", "AT+CMGF=0"})) << r;
+  EXPECT_EQ(modem.Received(), "ATZ\rATE0\rAT+CMGF=0\r");
+  EXPECT_NE(r.out.find("GSM Modem/phone IS initialised"), std::string::npos) << r;
+}
+
+}  // namespace

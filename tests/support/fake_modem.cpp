@@ -1,0 +1,175 @@
+#include "support/fake_modem.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+FakeModem::FakeModem() {
+  if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("fake modem: pipe");
+  thread_ = std::thread([this] { Serve(); });
+}
+
+FakeModem::~FakeModem() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  Wake();
+  thread_.join();
+  ::close(wake_[0]);
+  ::close(wake_[1]);
+}
+
+void FakeModem::Wake() {
+  const char c = 1;
+  [[maybe_unused]] ssize_t n = ::write(wake_[1], &c, 1);
+}
+
+void FakeModem::SetEcho(bool on) {
+  std::lock_guard lock(mutex_);
+  interpreter_.SetEcho(on);
+}
+
+void FakeModem::SetLfOnly(bool on) {
+  std::lock_guard lock(mutex_);
+  interpreter_.SetLfOnly(on);
+}
+
+void FakeModem::AddFault(std::string prefix, Fault fault) {
+  std::lock_guard lock(mutex_);
+  interpreter_.AddFault(std::move(prefix), std::move(fault));
+}
+
+void FakeModem::ClearFaults() {
+  std::lock_guard lock(mutex_);
+  interpreter_.ClearFaults();
+}
+
+void FakeModem::AddMessage(const std::string& memory, int index, MessageStatus status,
+                           std::string pdu) {
+  std::lock_guard lock(mutex_);
+  storage_.PutMessage(memory, {index, status, std::move(pdu)});
+}
+
+std::vector<StoredMessage> FakeModem::Messages(const std::string& memory) const {
+  std::lock_guard lock(mutex_);
+  return storage_.Messages(memory);
+}
+
+void FakeModem::AddContact(const std::string& memory, int index, const std::string& number,
+                           int type, const std::string& name) {
+  AddContactLine(memory, index, PhonebookLine(index, number, type, name));
+}
+
+void FakeModem::AddContactLine(const std::string& memory, int index, std::string line) {
+  std::lock_guard lock(mutex_);
+  storage_.PutEntry(memory, {index, std::move(line)});
+}
+
+std::vector<PhonebookEntry> FakeModem::Contacts(const std::string& memory) const {
+  std::lock_guard lock(mutex_);
+  return storage_.Entries(memory);
+}
+
+void FakeModem::SetPhonebookRange(const std::string& memory, int first, int last) {
+  std::lock_guard lock(mutex_);
+  storage_.SetPhonebookRange(memory, first, last);
+}
+
+std::string FakeModem::Received() const {
+  std::lock_guard lock(mutex_);
+  return interpreter_.Received();
+}
+
+std::vector<std::string> FakeModem::Commands() const {
+  std::lock_guard lock(mutex_);
+  return interpreter_.Commands();
+}
+
+std::vector<std::string> FakeModem::SentPdus() const {
+  std::lock_guard lock(mutex_);
+  return interpreter_.SentPdus();
+}
+
+void FakeModem::ClearRecord() {
+  std::lock_guard lock(mutex_);
+  interpreter_.ClearRecord();
+}
+
+bool FakeModem::WaitForCommands(size_t count, milliseconds timeout) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] { return interpreter_.Commands().size() >= count; });
+}
+
+void FakeModem::Send(std::string bytes) {
+  {
+    std::lock_guard lock(mutex_);
+    outbox_ += bytes;
+  }
+  Wake();
+}
+
+void FakeModem::Serve() {
+  char buf[4096];
+  for (;;) {
+    pollfd fds[2] = {{pty_.master(), POLLIN, 0}, {wake_[0], POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0 && errno != EINTR) return;
+    std::string unasked;
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) return;
+      unasked.swap(outbox_);
+    }
+    if (fds[1].revents & POLLIN) {
+      while (::read(wake_[0], buf, sizeof buf) > 0) {
+      }
+    }
+    if (!unasked.empty()) WriteAll(unasked);
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      const ssize_t n = ::read(pty_.master(), buf, sizeof buf);
+      if (n > 0) {
+        std::vector<ModemOutput> outputs;
+        {
+          std::lock_guard lock(mutex_);
+          outputs = interpreter_.Feed(std::string_view(buf, static_cast<size_t>(n)));
+        }
+        changed_.notify_all();
+        Deliver(outputs);
+      } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+        Pause(milliseconds(10));  // cannot happen while we hold the slave; never spin
+      }
+    }
+  }
+}
+
+void FakeModem::Deliver(const std::vector<ModemOutput>& outputs) {
+  for (const ModemOutput& out : outputs) {
+    if (!Pause(out.delay)) return;
+    WriteAll(out.bytes);
+  }
+}
+
+bool FakeModem::Pause(milliseconds wait) {
+  std::unique_lock lock(mutex_);
+  if (wait.count() > 0) changed_.wait_for(lock, wait, [&] { return stopping_; });
+  return !stopping_;
+}
+
+void FakeModem::WriteAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(pty_.master(), bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EINTR) return;
+    // Nobody reads the line and its buffer is full: wait, but not past stop.
+    pollfd fd{pty_.master(), POLLOUT, 0};
+    ::poll(&fd, 1, 100);
+    if (!Pause(milliseconds(0))) return;
+  }
+}

@@ -1,0 +1,78 @@
+#pragma once
+// A GSM modem on a pseudo-terminal, for tests that drive the real program or
+// the real serial driver. It serves on a thread of its own from construction
+// to destruction. Hand SlavePath() (or PortOption()) to the program.
+//
+//   FakeModem modem;
+//   modem.AddFault("AT+CMGS", Fault::CmsError(500).AfterPdu());
+//   program.Run({"/action=send", modem.PortOption(), ...});
+//   EXPECT_EQ(modem.Commands()[0], "AT+CMGS=24");
+//
+// Every setter is safe to call at any time, also while the program runs.
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/modem_interpreter.h"
+#include "support/modem_storage.h"
+#include "support/pseudo_terminal.h"
+
+class FakeModem {
+ public:
+  FakeModem();
+  ~FakeModem();
+  FakeModem(const FakeModem&) = delete;
+  FakeModem& operator=(const FakeModem&) = delete;
+
+  const std::string& SlavePath() const { return pty_.slave_path(); }
+  // "/port=" and the slave path: the option that points the program here.
+  std::string PortOption() const { return "/port=" + SlavePath(); }
+
+  // Whole-modem settings.
+  void SetEcho(bool on);
+  void SetLfOnly(bool on);
+  // A deviation for the commands that start with `prefix` (see Fault).
+  void AddFault(std::string prefix, Fault fault);
+  void ClearFaults();
+
+  // Storage. Memories are "SM" and "ME".
+  void AddMessage(const std::string& memory, int index, MessageStatus status, std::string pdu);
+  std::vector<StoredMessage> Messages(const std::string& memory) const;
+  void AddContact(const std::string& memory, int index, const std::string& number, int type,
+                  const std::string& name);
+  // An entry whose line (what follows "+CPBR: ") is given verbatim.
+  void AddContactLine(const std::string& memory, int index, std::string line);
+  std::vector<PhonebookEntry> Contacts(const std::string& memory) const;
+  void SetPhonebookRange(const std::string& memory, int first, int last);
+
+  // What came in: every byte as received; the commands in order (AT lines
+  // without CR, and the PDU text of each AT+CMGS); the PDUs accepted.
+  std::string Received() const;
+  std::vector<std::string> Commands() const;
+  std::vector<std::string> SentPdus() const;
+  void ClearRecord();
+  // Blocks until `count` commands have come in; false after `timeout`.
+  bool WaitForCommands(size_t count, milliseconds timeout) const;
+
+  // Writes bytes to the line unasked (an unsolicited result, line noise).
+  void Send(std::string bytes);
+
+ private:
+  void Serve();
+  void Deliver(const std::vector<ModemOutput>& outputs);
+  bool Pause(milliseconds wait);  // false when the modem is stopping
+  void WriteAll(std::string_view bytes);
+  void Wake();
+
+  PseudoTerminal pty_;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  ModemStorage storage_;
+  ModemInterpreter interpreter_{storage_};
+  std::string outbox_;
+  bool stopping_ = false;
+  int wake_[2] = {-1, -1};
+  std::thread thread_;
+};

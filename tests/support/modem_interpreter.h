@@ -1,0 +1,134 @@
+#pragma once
+// The fake modem's command interpreter: bytes in, bytes out, no I/O and no
+// clock, so it can be tested on its own. FakeModem puts it on a pty.
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/modem_storage.h"
+
+using std::chrono::milliseconds;
+
+// A deviation from the normal reply, for the commands that start with a
+// given prefix. Build one with the named makers and refine it with the
+// chained setters: Fault::CmsError(500).AfterPdu().Nth(2).
+struct Fault {
+  enum class Reply {
+    kNormal,    // the command runs and answers as usual (timing faults)
+    kSilence,   // no reply at all; the command has no effect
+    kError,     // "ERROR"
+    kCmsError,  // "+CMS ERROR: <code>"
+    kCmeError,  // "+CME ERROR: <code>"
+    kRaw,       // `raw` exactly as given, no line ends added
+    kNoPrompt,  // AT+CMGS without the "> " prompt; the PDU is still taken
+  };
+
+  Reply reply = Reply::kNormal;
+  int code = 0;
+  std::string raw;
+  milliseconds delay{0};  // before the first byte of the reply
+  int pieces = 1;         // the reply goes out in this many writes
+  milliseconds pause{0};  // between those writes
+  bool lf_only = false;   // line ends of the reply as LF alone
+  int nth = 0;            // 0: every matching command; n: only the nth
+  bool after_pdu = false; // applies to the reply after the PDU of a matching AT+CMGS
+
+  static Fault Silence() { return Fault{}.With(Reply::kSilence); }
+  static Fault Error() { return Fault{}.With(Reply::kError); }
+  static Fault CmsError(int code) { return Fault{}.With(Reply::kCmsError, code); }
+  static Fault CmeError(int code) { return Fault{}.With(Reply::kCmeError, code); }
+  static Fault Raw(std::string text) { return Fault{}.With(Reply::kRaw, 0, std::move(text)); }
+  static Fault NoPrompt() { return Fault{}.With(Reply::kNoPrompt); }
+  static Fault Delay(milliseconds d) { return Fault{}.After(d); }
+  static Fault Split(int pieces, milliseconds pause) { return Fault{}.SplitInto(pieces, pause); }
+  static Fault LfOnly() { return Fault{}.WithLfOnly(); }
+
+  Fault With(Reply r, int c = 0, std::string text = "") const {
+    Fault f = *this;
+    f.reply = r;
+    f.code = c;
+    f.raw = std::move(text);
+    return f;
+  }
+  Fault Nth(int n) const { Fault f = *this; f.nth = n; return f; }
+  Fault After(milliseconds d) const { Fault f = *this; f.delay = d; return f; }
+  Fault SplitInto(int n, milliseconds p) const { Fault f = *this; f.pieces = n; f.pause = p; return f; }
+  Fault WithLfOnly() const { Fault f = *this; f.lf_only = true; return f; }
+  Fault AfterPdu() const { Fault f = *this; f.after_pdu = true; return f; }
+};
+
+// Bytes the modem writes once `delay` has passed since the previous piece.
+struct ModemOutput {
+  milliseconds delay{0};
+  std::string bytes;
+};
+
+class ModemInterpreter {
+ public:
+  explicit ModemInterpreter(ModemStorage& storage) : storage_(storage) {}
+
+  // Takes received bytes; returns what the modem sends back, in order.
+  std::vector<ModemOutput> Feed(std::string_view bytes);
+
+  void SetEcho(bool on) { echo_ = on; }
+  bool Echo() const { return echo_; }
+  void SetLfOnly(bool on) { lf_only_ = on; }
+  // Faults are tried in the order added; the first that fires wins.
+  void AddFault(std::string prefix, Fault fault);
+  void ClearFaults() { faults_.clear(); }
+
+  const std::string& Received() const { return received_; }
+  // AT lines without their CR, and the PDU text of each AT+CMGS.
+  const std::vector<std::string>& Commands() const { return commands_; }
+  // PDUs that AT+CMGS accepted.
+  const std::vector<std::string>& SentPdus() const { return sent_pdus_; }
+  void ClearRecord();
+
+ private:
+  struct ArmedFault {
+    std::string prefix;
+    Fault fault;
+    int seen = 0;
+  };
+
+  void TakeByte(char c, std::vector<ModemOutput>& out);
+  void RunCommand(const std::string& line, std::vector<ModemOutput>& out);
+  void FinishPdu(std::vector<ModemOutput>& out);
+  const Fault* Match(const std::string& command, bool after_pdu);
+  // The normal reply to a command, with its effect on the state.
+  std::string Execute(const std::string& line, bool& prompt);
+  std::string Reply(const Fault* fault, const std::string& normal) const;
+  void Emit(std::string reply, const Fault* fault, std::vector<ModemOutput>& out) const;
+
+  std::string SelectMessageMemory(const std::string& args);
+  std::string ListMessages(const std::string& args);
+  std::string DeleteMessage(const std::string& args);
+  std::string SelectPhonebook(const std::string& args);
+  std::string ReadPhonebook(const std::string& args);
+  std::string WritePhonebook(const std::string& args);
+  std::string AcceptPdu(const std::string& pdu);
+
+  ModemStorage& storage_;
+  bool echo_ = true;
+  bool lf_only_ = false;
+  bool text_mode_ = false;
+  std::string message_memory_ = "SM";
+  std::string phonebook_ = "SM";
+  int next_reference_ = 1;
+
+  std::string line_;
+  bool in_pdu_ = false;
+  int pdu_length_ = 0;
+  std::string pdu_;
+  std::string pdu_command_;
+
+  std::vector<ArmedFault> faults_;
+  std::string received_;
+  std::vector<std::string> commands_;
+  std::vector<std::string> sent_pdus_;
+};
+
+// Octets of a PDU after its service-centre field, or -1 when the text is
+// not whole hex octets or is shorter than its service-centre field says.
+int TpduLength(std::string_view pdu);

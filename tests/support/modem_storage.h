@@ -1,0 +1,63 @@
+#pragma once
+// What the fake modem keeps: stored messages and phonebook entries, per
+// memory ("SM" for the SIM, "ME" for the phone). Not thread-safe; FakeModem
+// guards it.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Message status as AT+CMGL reports it in PDU mode.
+enum class MessageStatus { kUnread = 0, kRead = 1, kUnsent = 2, kSent = 3 };
+
+struct StoredMessage {
+  int index = 0;
+  MessageStatus status = MessageStatus::kUnread;
+  std::string pdu;  // hex text, service-centre field first
+};
+
+struct PhonebookEntry {
+  int index = 0;
+  // Everything after "+CPBR: ", kept verbatim: 1,"91234567",129,"Ann"
+  std::string line;
+};
+
+class ModemStorage {
+ public:
+  static constexpr int kMessageCapacity = 30;
+
+  ModemStorage();
+
+  bool HasMemory(const std::string& memory) const;
+
+  void PutMessage(const std::string& memory, StoredMessage message);
+  // Sorted by index; empty for an unknown memory.
+  std::vector<StoredMessage> Messages(const std::string& memory) const;
+  bool DeleteMessage(const std::string& memory, int index);
+  void SetStatus(const std::string& memory, int index, MessageStatus status);
+
+  // Index range that AT+CPBR=? reports.
+  std::pair<int, int> PhonebookRange(const std::string& memory) const;
+  void SetPhonebookRange(const std::string& memory, int first, int last);
+  void PutEntry(const std::string& memory, PhonebookEntry entry);
+  std::vector<PhonebookEntry> Entries(const std::string& memory) const;
+  bool DeleteEntry(const std::string& memory, int index);
+  // Lowest index of the range that holds no entry.
+  std::optional<int> FirstFreeEntry(const std::string& memory) const;
+
+ private:
+  struct Memory {
+    std::map<int, StoredMessage> messages;
+    std::map<int, PhonebookEntry> phonebook;
+    int first = 1;
+    int last = 250;
+  };
+  Memory* Find(const std::string& memory);
+  const Memory* Find(const std::string& memory) const;
+
+  std::map<std::string, Memory> memories_;
+};
+
+// "+CPBR:"-style line for an entry: index,"number",type,"name"
+std::string PhonebookLine(int index, const std::string& number, int type,
+                          const std::string& name);

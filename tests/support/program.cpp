@@ -1,0 +1,217 @@
+#include "support/program.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void Fail(const std::string& what) {
+  throw std::runtime_error("program runner: " + what + ": " + std::strerror(errno));
+}
+
+void SetNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+// Reads what is there; false at end of stream.
+bool Drain(int fd, std::string& into) {
+  char buf[8192];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0) {
+      into.append(buf, static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return n < 0 && errno == EAGAIN;  // 0 is end of file; EIO is a closed pty
+  }
+}
+
+// The child's standard streams: the ends the child gets, and ours.
+struct Streams {
+  int child_in = -1, child_out = -1, child_err = -1;
+  int in = -1, out = -1, err = -1;  // on a terminal, in and out are its master
+
+  void CloseChildEnds() {
+    std::vector<int> fds = {child_in, child_out, child_err};
+    std::sort(fds.begin(), fds.end());
+    fds.erase(std::unique(fds.begin(), fds.end()), fds.end());
+    for (int fd : fds) ::close(fd);
+  }
+};
+
+Streams PipeStreams(bool with_input) {
+  Streams s;
+  int out[2], err[2];
+  if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) Fail("pipe");
+  s.out = out[0], s.child_out = out[1];
+  s.err = err[0], s.child_err = err[1];
+  if (with_input) {
+    int in[2];
+    if (::pipe2(in, O_CLOEXEC) != 0) Fail("pipe");
+    s.child_in = in[0], s.in = in[1];
+  } else {
+    s.child_in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (s.child_in < 0) Fail("/dev/null");
+  }
+  return s;
+}
+
+Streams TerminalStreams() {
+  Streams s;
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  char name[128];
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0 ||
+      ::ptsname_r(master, name, sizeof name) != 0) {
+    Fail("terminal");
+  }
+  const int slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (slave < 0) Fail("terminal slave");
+  termios t{};
+  ::tcgetattr(slave, &t);
+  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL);
+  t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  ::tcsetattr(slave, TCSANOW, &t);
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  ::ioctl(slave, TIOCSWINSZ, &size);
+  s.in = s.out = master;
+  s.child_in = s.child_out = s.child_err = slave;
+  return s;
+}
+
+void IgnoreBrokenPipes() {
+  static const bool once = [] { return ::signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
+  (void)once;
+}
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& os, const RunResult& r) {
+  os << "exit code " << r.exit_code;
+  if (r.signal != 0) os << ", signal " << r.signal;
+  if (r.timed_out) os << ", TIMED OUT";
+  return os << ", " << r.elapsed.count() << " ms\n--- stdout ---\n"
+            << r.out << "\n--- stderr ---\n" << r.err << "\n---";
+}
+
+Program::Program(const std::string& binary) : dir_("quorvex-run") {
+  binary_ = dir_.Path("quorvex");
+  namespace fs = std::filesystem;
+  fs::copy_file(binary, binary_, fs::copy_options::overwrite_existing);
+  fs::permissions(binary_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+}
+
+std::string Program::ReadLog(std::string_view prefix) const {
+  std::string text;
+  for (const std::string& name : Logs()) {
+    if (name.rfind(prefix, 0) == 0) text += ReadFile("logs/" + name);
+  }
+  return text;
+}
+
+RunResult Program::Run(const std::vector<std::string>& args, const RunOptions& options) const {
+  std::vector<std::string> words = {"quorvex"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env_words = options.env;
+  std::vector<char*> envp;
+  for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+  for (std::string& e : env_words) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const std::string cwd = options.cwd.empty() ? folder() : options.cwd;
+
+  std::string input = options.input.value_or("");
+  if (options.terminal) input += (input.empty() || input.back() == '\n') ? "\x04" : "\x04\x04";
+  IgnoreBrokenPipes();
+  Streams s = options.terminal ? TerminalStreams() : PipeStreams(options.input.has_value());
+
+  const auto started = Clock::now();
+  const pid_t pid = ::fork();
+  if (pid < 0) Fail("fork");
+  if (pid == 0) {  // only async-signal-safe calls from here on
+    if (options.terminal) {
+      ::setsid();
+      ::ioctl(s.child_in, TIOCSCTTY, 0);
+    } else {
+      ::setpgid(0, 0);
+    }
+    ::dup2(s.child_in, 0);
+    ::dup2(s.child_out, 1);
+    ::dup2(s.child_err, 2);
+    ::signal(SIGPIPE, SIG_DFL);
+    ::syscall(SYS_close_range, 3U, ~0U, 0U);
+    if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+    ::execve(binary_.c_str(), argv.data(), envp.data());
+    ::_exit(127);
+  }
+  s.CloseChildEnds();
+
+  // On a terminal, `out` is also where input goes; it closes once, at the end.
+  const bool terminal = options.terminal;
+  int out = s.out, err = s.err, in = s.in;
+  for (int fd : {out, err, in}) {
+    if (fd >= 0) SetNonBlocking(fd);
+  }
+  size_t written = 0;
+  auto stop_input = [&] {
+    if (in >= 0 && !terminal) ::close(in);
+    in = -1;
+  };
+  if (input.empty()) stop_input();
+
+  RunResult result;
+  const auto deadline = started + options.timeout;
+  int status = 0;
+  for (;;) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) break;
+    const auto now = Clock::now();
+    if (now >= deadline) {
+      ::kill(-pid, SIGKILL);
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      result.timed_out = true;
+      break;
+    }
+    pollfd fds[3];
+    nfds_t n = 0;
+    if (out >= 0) fds[n++] = {out, POLLIN, 0};
+    if (err >= 0) fds[n++] = {err, POLLIN, 0};
+    if (in >= 0) fds[n++] = {in, POLLOUT, 0};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+    // Wakes on output, on end of output (the usual sign of exit), or soon.
+    ::poll(fds, n, static_cast<int>(std::min<long long>(left, 20)) + 1);
+    if (out >= 0 && !Drain(out, result.out) && !terminal) ::close(out), out = -1;
+    if (err >= 0 && !Drain(err, result.err)) ::close(err), err = -1;
+    if (in >= 0) {
+      const ssize_t w = ::write(in, input.data() + written, input.size() - written);
+      if (w > 0) written += static_cast<size_t>(w);
+      if ((w < 0 && errno != EAGAIN && errno != EINTR) || written == input.size()) stop_input();
+    }
+  }
+  stop_input();
+  if (out >= 0) Drain(out, result.out), ::close(out);
+  if (err >= 0) Drain(err, result.err), ::close(err);
+  result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+  if (WIFEXITED(status) && !result.timed_out) result.exit_code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  return result;
+}

@@ -1,0 +1,81 @@
+#pragma once
+// Runs the built program as a user would: a copy of it in a fresh folder (it
+// keeps quorvex.ini and logs/ beside itself), argv[0] "quorvex", stdin empty
+// or given text, stdout and stderr captured, killed after a time-out so a
+// test never hangs.
+//
+//   Program program;
+//   RunResult r = program.Run({"/action=init", modem.PortOption()});
+//   EXPECT_EQ(r.exit_code, 0) << r;
+//   EXPECT_THAT(program.ReadFile("quorvex.ini"), HasSubstr("Initialisation=OK"));
+#include <chrono>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+struct RunOptions {
+  // Text for stdin; without it stdin is /dev/null (end of input at once).
+  std::optional<std::string> input;
+  // Run on a pseudo-terminal (stdin, stdout and stderr all on it, so
+  // stderr ends up in `out`). The terminal does not echo input and does
+  // not translate line ends: `out` holds exactly what the program wrote.
+  // After the input, end of input (^D) is typed.
+  bool terminal = false;
+  std::chrono::milliseconds timeout{60000};
+  // Working folder; empty: the program's folder.
+  std::string cwd;
+  // Extra environment entries, "NAME=value".
+  std::vector<std::string> env;
+
+  // Chained forms: RunOptions().WithInput("1\n").OnTerminal()
+  RunOptions WithInput(std::string text) const { RunOptions o = *this; o.input = std::move(text); return o; }
+  RunOptions OnTerminal() const { RunOptions o = *this; o.terminal = true; return o; }
+  RunOptions WithTimeout(std::chrono::milliseconds t) const { RunOptions o = *this; o.timeout = t; return o; }
+  RunOptions InFolder(std::string folder) const { RunOptions o = *this; o.cwd = std::move(folder); return o; }
+  RunOptions WithEnv(std::string entry) const { RunOptions o = *this; o.env.push_back(std::move(entry)); return o; }
+};
+
+struct RunResult {
+  int exit_code = -1;  // -1 when it did not exit by itself
+  int signal = 0;      // the signal that ended it, if any
+  bool timed_out = false;
+  std::string out;
+  std::string err;
+  std::chrono::milliseconds elapsed{0};
+};
+
+// For failure messages: EXPECT_EQ(r.exit_code, 0) << r;
+std::ostream& operator<<(std::ostream& os, const RunResult& r);
+
+class Program {
+ public:
+  // Copies `binary` (the built program by default) into a fresh folder.
+  explicit Program(const std::string& binary = QUORVEX_BINARY);
+
+  // Runs the copy with argv {"quorvex", args...}.
+  RunResult Run(const std::vector<std::string>& args, const RunOptions& options = {}) const;
+
+  const std::string& folder() const { return dir_.path(); }
+  const std::string& binary() const { return binary_; }
+  // File helpers relative to the program's folder.
+  std::string Path(std::string_view relative) const { return dir_.Path(relative); }
+  std::string ReadFile(std::string_view relative) const { return dir_.ReadFile(relative); }
+  void WriteFile(std::string_view relative, std::string_view content) const {
+    dir_.WriteFile(relative, content);
+  }
+  bool Exists(std::string_view relative) const { return dir_.Exists(relative); }
+  // File names in logs/, sorted.
+  std::vector<std::string> Logs() const { return dir_.List("logs"); }
+  // The content of the one file in logs/ whose name starts with `prefix`
+  // ("OutSMS_", "InSMS_", "SIMContacts_", "PhoneContacts_"); "" when none.
+  std::string ReadLog(std::string_view prefix) const;
+  void KeepFolder() { dir_.Keep(); }
+
+ private:
+  ScopedTempDir dir_;
+  std::string binary_;
+};
