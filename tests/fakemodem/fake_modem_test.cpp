@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,27 @@ TEST(FakeModemTest, SendsUnsolicitedText) {
   Port port(modem.SlavePath());
   modem.Send("\r\n+CMTI: \"SM\",1\r\n");
   EXPECT_EQ(port.Read(17), "\r\n+CMTI: \"SM\",1\r\n");
+}
+
+TEST(FakeModemTest, FlushLineDropsAReplyNobodyRead) {
+  FakeModem modem;
+  modem.SetEcho(false);
+  modem.AddFault("AT", Fault::Delay(milliseconds(50)));
+  {
+    Port port(modem.SlavePath());
+    port.Write("AT\r");
+  }
+  ASSERT_TRUE(modem.WaitForCommands(1, milliseconds(3000)));
+  std::this_thread::sleep_for(milliseconds(150));
+  modem.FlushLine();
+  Port port(modem.SlavePath());
+  EXPECT_EQ(port.Read(1, milliseconds(100)), "");
+}
+
+TEST(FakeModemTest, BusyPortKeepsOthersOut) {
+  FakeModem modem;
+  BusyPort busy(modem.SlavePath());
+  EXPECT_THROW(BusyPort(modem.SlavePath()), std::runtime_error);
 }
 
 TEST(FakeModemTest, StopsWhileAReplyIsPending) {

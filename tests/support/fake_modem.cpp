@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -113,6 +116,8 @@ void FakeModem::Send(std::string bytes) {
   Wake();
 }
 
+void FakeModem::FlushLine() { ::tcflush(pty_.slave(), TCIFLUSH); }
+
 void FakeModem::Serve() {
   char buf[4096];
   for (;;) {
@@ -172,4 +177,17 @@ void FakeModem::WriteAll(std::string_view bytes) {
     ::poll(&fd, 1, 100);
     if (!Pause(milliseconds(0))) return;
   }
+}
+
+BusyPort::BusyPort(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC)) {
+  if (fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    if (fd_ >= 0) ::close(fd_);
+    throw std::runtime_error("cannot hold " + path);
+  }
+  ::ioctl(fd_, TIOCEXCL);
+}
+
+BusyPort::~BusyPort() {
+  ::ioctl(fd_, TIOCNXCL);
+  ::close(fd_);
 }

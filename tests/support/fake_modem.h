@@ -9,6 +9,20 @@
 //   EXPECT_EQ(modem.Commands()[0], "AT+CMGS=24");
 //
 // Every setter is safe to call at any time, also while the program runs.
+//
+// It answers like a real modem in PDU mode: echo on until ATE0 (ATE1 and
+// ATZ turn it on again), replies framed by CR LF, commands ended by CR.
+//   AT, ATZ, ATE0, ATE1, AT+CMGF=0|1, AT+CMGF?
+//   AT+CMGS=<n>      "> ", then the PDU up to ^Z (ESC cancels): +CMGS: <ref>;
+//                    +CMS ERROR: 304 when <n> is not the PDU's length
+//   AT+CPMS="SM"|"ME"  selects the message memory (+CMS ERROR: 302 otherwise)
+//   AT+CMGL=<stat>   0 unread (listing marks them read), 1 read, 4 all
+//   AT+CMGD=<index>  (+CMS ERROR: 321 when there is none)
+//   AT+CPBS="SM"|"ME", AT+CPBR=?, AT+CPBR=<a>[,<b>]
+//   AT+CPBW=<index>,<rest>  stores the parameters verbatim as the entry line
+//   AT+CPBW=<index> deletes; AT+CPBW=,<rest> takes the first free index;
+//   AT+CPBW= alone is ERROR
+// Anything else: ERROR.
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -58,6 +72,10 @@ class FakeModem {
 
   // Writes bytes to the line unasked (an unsolicited result, line noise).
   void Send(std::string bytes);
+  // Drops what the modem wrote that nobody has read yet. We hold the line
+  // open, so a reply that comes after the program closed the port would
+  // otherwise greet the program's next run, as no real port would.
+  void FlushLine();
 
  private:
   void Serve();
@@ -75,4 +93,17 @@ class FakeModem {
   bool stopping_ = false;
   int wake_[2] = {-1, -1};
   std::thread thread_;
+};
+
+// Holds a port open the way another program would (exclusive, locked), so
+// the program under test finds it in use.
+class BusyPort {
+ public:
+  explicit BusyPort(const std::string& path);  // raises std::runtime_error
+  ~BusyPort();
+  BusyPort(const BusyPort&) = delete;
+  BusyPort& operator=(const BusyPort&) = delete;
+
+ private:
+  int fd_;
 };

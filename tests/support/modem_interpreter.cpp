@@ -306,5 +306,7 @@ std::string ModemInterpreter::WritePhonebook(const std::string& args) {
 std::string ModemInterpreter::AcceptPdu(const std::string& pdu) {
   if (TpduLength(pdu) != pdu_length_) return CmsError(304);
   sent_pdus_.push_back(pdu);
-  return "\r\n+CMGS: " + std::to_string(next_reference_++) + "\r\n" + kOk;
+  const int reference = next_reference_;
+  next_reference_ = next_reference_ % 255 + 1;
+  return "\r\n+CMGS: " + std::to_string(reference) + "\r\n" + kOk;
 }

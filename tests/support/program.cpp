@@ -132,9 +132,16 @@ RunResult Program::Run(const std::vector<std::string>& args, const RunOptions& o
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
+  // The given entries replace inherited ones of the same name.
   std::vector<std::string> env_words = options.env;
   std::vector<char*> envp;
-  for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view entry = *e;
+    const std::string_view name = entry.substr(0, entry.find('=') + 1);
+    const bool replaced = std::any_of(env_words.begin(), env_words.end(),
+                                      [&](const std::string& w) { return w.rfind(name, 0) == 0; });
+    if (!replaced) envp.push_back(*e);
+  }
   for (std::string& e : env_words) envp.push_back(e.data());
   envp.push_back(nullptr);
   const std::string cwd = options.cwd.empty() ? folder() : options.cwd;
