@@ -31,8 +31,9 @@ class clsAT {
 
   bool SendPDU();                                 // message submission
   bool ReadSMS(bool ReadAll);                     // retrieval and reactions
-  void ImportContact();                           // phonebook to file
-  void ExportContact(const std::string& FileName);  // file to phonebook
+  // Phonebook copies; true when they did what was asked.
+  bool ImportContact();                           // phonebook to file
+  bool ExportContact(const std::string& FileName);  // file to phonebook
 
  private:
   void Pause();

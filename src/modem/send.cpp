@@ -1,0 +1,90 @@
+// Message submission: SendPDU and the send and sendlog actions.
+#include <ctime>
+
+#include "front/cmdline.h"
+#include "front/console.h"
+#include "modem/actions.h"
+#include "modem/at.h"
+#include "pdu/pdu.h"
+#include "serial/receive_buffer.h"
+#include "store/csv_record.h"
+#include "store/dates.h"
+#include "store/file.h"
+#include "text/text.h"
+
+namespace {
+
+constexpr int16_t kPromptSeconds = 8;
+constexpr int16_t kConfirmSeconds = 15;
+constexpr size_t kShortestNumber = 4;  // shorter list items are skipped
+constexpr int32_t kSendLog = 1;
+
+}  // namespace
+
+bool clsAT::SendPDU() {
+  try {
+    // The octet count leaves out the service-centre field in front.
+    const long octets = static_cast<long>(pdu_hex_.size() / 2) - 1;
+    wait_for_ = ">";
+    at_ = "AT+CMGS=" + std::to_string(octets);
+    terminator_ = "\r";
+    time_limit_ = kPromptSeconds;
+    // A prompt that never came is no reason to hold the PDU back: the modem
+    // may take it all the same, and the confirmation decides.
+    if (SendATCommand() == -1) {
+      WriteStatus("OutStatus", "Error");
+      return false;
+    }
+
+    wait_for_ = "+CMGS:";
+    at_ = pdu_hex_;
+    terminator_ = "\x1a";
+    time_limit_ = kConfirmSeconds;
+    switch (SendATCommand()) {
+      case 0:
+        WriteStatus("OutStatus", "OK");
+        return true;
+      case -2:
+        WriteStatus("OutStatus", "TimeOut");
+        return false;
+      default: {
+        const size_t cms = text::FindNoCase(RxBuffer, "+CMS");
+        WriteStatus("OutStatus", "Buffer: " + (cms == std::string::npos ? RxBuffer : RxBuffer.substr(cms)));
+        return false;
+      }
+    }
+  } catch (...) {
+    WriteStatus("OutStatus", "Error");
+    return false;
+  }
+}
+
+// True when at least one number was tried and every number tried was sent.
+// Items of 3 characters or fewer are no numbers and are passed over without
+// a word, as empty items between two ";" are.
+bool ActionSend(clsAT& at, clsCmdLine& options, bool keep_log) {
+  Console->ConsolePrint("Begins at: " + FormatGeneralDateTime(std::time(nullptr)) + "\r\n");
+  PDU pdu;  // one record for the whole run
+  bool tried = false;
+  bool all_sent = true;
+  for (const std::string& number : text::Split(options.MSISDN(), ";")) {
+    if (text::Utf16Length(number) < kShortestNumber) continue;
+    pdu.SetMSISDN(number);
+    pdu.SetTP_DataCode(options.MsgFormat());
+    pdu.SetSMSText(options.SMSText());
+    pdu.EncodePDU();
+    at.SetPDUHex(pdu.PDUHex());
+    const bool sent = at.SendPDU();
+    const std::time_t done = std::time(nullptr);
+    if (keep_log) {
+      clsFile().AppendTextFile(CsvRecord({sent ? "Sent" : "Fail", number, FormatRecordTime(done),
+                                          options.SMSText(), options.DeviceName()}),
+                               kSendLog);
+    }
+    Console->ConsolePrint(std::string(sent ? "OK => " : "Fail => ") + number + " @ " +
+                          FormatGeneralDateTime(done) + "\r\n");
+    tried = true;
+    all_sent = all_sent && sent;
+  }
+  return tried && all_sent;
+}
