@@ -2,21 +2,18 @@
 
 #include "menu/menu.h"
 #include "menu_fixture.h"
+#include "menu_screens.h"
 #include "platform/error.h"
 
 namespace {
 
-constexpr const char* kCountryPrompt = "New default country code (only accept numeric values): ";
-constexpr const char* kPortPrompt = "New default port (1-255,(I)nfrared): ";
-constexpr const char* kColorPrompt = "New default color (B)lue, (G)reen, (R)ed, (W)hite. Your choice: ";
-constexpr const char* kConfirmPrompt = "Turn on confirmation of command [Y/N] : ";
 
 using DefaultSettingsTest = MenuTest;
 
 TEST_F(DefaultSettingsTest, WalkOnAnEmptyProfile) {
   Type({"", "", "", ""});
   DefaultSettingsMenu();
-  EXPECT_EQ(Screen(), std::string(kCountryPrompt) + kPortPrompt +
+  EXPECT_EQ(Screen(), std::string(kCountryPrompt) + kDefaultPortPrompt +
                           "Current default screen color is: WHITE\r\n" + kColorPrompt +
                           "Confirmation of command is turned OFF.\r\n" + kConfirmPrompt);
   EXPECT_EQ(clsSettings().CountryCode(), "");
@@ -33,7 +30,7 @@ TEST_F(DefaultSettingsTest, WalkOnAFilledProfileKeepsWhatEnterKeeps) {
   Type({"", "", "", ""});
   DefaultSettingsMenu();
   EXPECT_EQ(Screen(), "Current default country code is: 65\r\n" + std::string(kCountryPrompt) +
-                          "Current default port is: 3\r\n" + kPortPrompt +
+                          "Current default port is: 3\r\n" + kDefaultPortPrompt +
                           "Current default screen color is: RED\r\n" + kColorPrompt +
                           "Confirmation of command is turned ON.\r\n" + kConfirmPrompt);
   EXPECT_EQ(clsSettings().CountryCode(), "65");
@@ -63,7 +60,7 @@ TEST_F(DefaultSettingsTest, CountryCodeAnswers) {
     std::string expected = kCountryPrompt;
     for (int i = 0; i < c.refusals; ++i)
       expected += std::string("Invalid entry, only numbers are allowed!\r\n") + kCountryPrompt;
-    EXPECT_EQ(Screen().rfind(expected + kPortPrompt, 0), 0u);
+    EXPECT_EQ(Screen().rfind(expected + kDefaultPortPrompt, 0), 0u);
   }
 }
 
@@ -87,8 +84,8 @@ TEST_F(DefaultSettingsTest, PortAnswers) {
     Type({"", ""});
     DefaultSettingsMenu();
     EXPECT_EQ(clsSettings().DefaultPort(), c.stored);
-    std::string expected = std::string(kCountryPrompt) + "Current default port is: 9\r\n" + kPortPrompt;
-    for (int i = 0; i < c.refusals; ++i) expected += std::string("Invalid entry, try again!\r\n") + kPortPrompt;
+    std::string expected = std::string(kCountryPrompt) + "Current default port is: 9\r\n" + kDefaultPortPrompt;
+    for (int i = 0; i < c.refusals; ++i) expected += std::string("Invalid entry, try again!\r\n") + kDefaultPortPrompt;
     EXPECT_EQ(Screen().rfind(expected + "Current default screen color", 0), 0u);
   }
 }
@@ -110,7 +107,7 @@ TEST_F(DefaultSettingsTest, ColourLinesAndAnswers) {
     Type({"", "", c.answer, ""});
     DefaultSettingsMenu();
     std::string line = c.line ? std::string("Current default screen color is: ") + c.line + "\r\n" : "";
-    std::string expected = std::string(kCountryPrompt) + kPortPrompt + line + kColorPrompt +
+    std::string expected = std::string(kCountryPrompt) + kDefaultPortPrompt + line + kColorPrompt +
                            "Confirmation of command is turned OFF.\r\n" + kConfirmPrompt;
     EXPECT_EQ(Screen(), expected) << "asked once, whatever the answer";
     EXPECT_EQ(clsSettings().Color(), c.after);
@@ -156,7 +153,7 @@ TEST_F(DefaultSettingsTest, StoredColourThatDoesNotConvertEndsTheWalk) {
   EXPECT_EQ(clsSettings().CountryCode(), "44") << "values taken before it stay written";
   EXPECT_EQ(clsSettings().DefaultPort(), "5");
   EXPECT_EQ(terminal_.Unread(), 2u);
-  EXPECT_EQ(Screen(), std::string(kCountryPrompt) + kPortPrompt);
+  EXPECT_EQ(Screen(), std::string(kCountryPrompt) + kDefaultPortPrompt);
 }
 
 TEST_F(DefaultSettingsTest, StoredConfirmationThatDoesNotConvertEndsTheWalk) {

@@ -2,19 +2,11 @@
 
 #include "menu/menu.h"
 #include "menu_fixture.h"
+#include "menu_screens.h"
 #include "platform/error.h"
 
 namespace {
 
-constexpr const char* kMainMenu =
-    "Main Menu\r\n"
-    "(C)ontacts\r\n"
-    "(D)efault settings\r\n"
-    "(I)nitialise (except Infrared)\r\n"
-    "(R)ead SMS\r\n"
-    "(S)end SMS\r\n"
-    "(Q)uit\r\n"
-    "Enter your choice: ";
 
 using MainMenuTest = MenuTest;
 
@@ -71,18 +63,14 @@ TEST_F(MainMenuTest, ClearsTheScreenBeforeEachPassOnATerminal) {
 TEST_F(MainMenuTest, EmptyMobileDropsTheSendCommand) {
   Type({"S", "3", "", "q"});
   EXPECT_EQ(RunMenu(), "");
-  EXPECT_EQ(Screen(), std::string(kMainMenu) +
-                          "\r\nEnter COM Port or (I)nfrared [ENTER for default]: "
-                          "Enter mobile (e.g. 91234567;99876543 or C:\\mylist.txt): " +
-                          kMainMenu);
+  EXPECT_EQ(Screen(), kMainMenu + kPortPrompt + kMobilePrompt + kMainMenu);
 }
 
 TEST_F(MainMenuTest, ConfirmationShowsTheCommand) {
   Store("CmdLineView", "True");
   const std::string command = " /action=init /stopbits=0 /port=3 /baud=9600";
   const std::string confirm = "\r\nCommand: quorvex.exe" + command + "\r\nRun command? [Y/N]:";
-  const std::string asks = "\r\nEnter COM Port or (I)nfrared [ENTER for default]: "
-                           "Enter baud rate (9600,19200,57600,115200): ";
+  const std::string asks = kPortPrompt + kBaudPrompt;
 
   Type({"I", "3", "9600", " y "});
   EXPECT_EQ(RunMenu(), command);
@@ -102,7 +90,7 @@ TEST_F(MainMenuTest, DefaultSettingsThenTheMenuAgainInTheNewColour) {
   Type({"D", "", "", "g", "", "Q"});
   EXPECT_EQ(RunMenu(), "");
   const std::string screen = Screen();
-  const size_t walk = screen.find("New default country code");
+  const size_t walk = screen.find(kCountryPrompt);
   const size_t green = screen.find("\x1b[0;40;92m");
   ASSERT_NE(walk, std::string::npos);
   ASSERT_NE(green, std::string::npos) << "bright green after choosing G";

@@ -2,19 +2,10 @@
 
 #include "menu/menu.h"
 #include "menu_fixture.h"
+#include "menu_screens.h"
 
 namespace {
 
-constexpr const char* kPortPrompt = "\r\nEnter COM Port or (I)nfrared [ENTER for default]: ";
-constexpr const char* kBaudPrompt = "Enter baud rate (9600,19200,57600,115200): ";
-constexpr const char* kMessagePrompt =
-    "Enter message (160 chars for normal SMS/ 70 chars for Unicode SMS): \r\n";
-constexpr const char* kContactsMenu =
-    "(1) Import Contacts From SIM\r\n"
-    "(2) Import Contacts From Phone Memory\r\n"
-    "(3) Export Contacts To SIM\r\n"
-    "(4) Export Contacts To Phone\r\n"
-    "Enter your choice (1-4):";
 
 std::string Repeat(const std::string& piece, int times) {
   std::string out;
@@ -71,7 +62,7 @@ TEST_F(PromptTest, AskMobileGivesTheLineAsTyped) {
   Type({" 91234567;abc ", ""});
   EXPECT_EQ(AskMobile(), " 91234567;abc ");
   EXPECT_EQ(AskMobile(), "");
-  EXPECT_EQ(Screen(), Repeat("Enter mobile (e.g. 91234567;99876543 or C:\\mylist.txt): ", 2));
+  EXPECT_EQ(Screen(), Repeat(kMobilePrompt, 2));
 }
 
 struct MessageCase {
@@ -147,7 +138,7 @@ TEST_F(PromptTest, ReadMenuAllOrNew) {
     SCOPED_TRACE(c.typed);
     Type({c.typed});
     EXPECT_EQ(ReadMenu(), c.result);
-    EXPECT_EQ(Screen(), "Read (A)ll SMS, any key for New SMS only. Your choice: ");
+    EXPECT_EQ(Screen(), kReadPrompt);
   }
 }
 

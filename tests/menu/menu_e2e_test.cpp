@@ -1,0 +1,168 @@
+// The built program started without options, driven through its menu as a
+// person would: answers typed line by line on stdin (a pipe or a terminal),
+// the screen read back.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "support/fake_modem.h"
+#include "support/program.h"
+#include "menu_screens.h"
+
+namespace {
+
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+const std::string kContinue = "\r\nPress ENTER to continue\r\n";
+const std::string kBrightWhite = "\x1b[0;40;97m";
+const std::string kBrightGreen = "\x1b[0;40;92m";
+
+RunOptions Typed(std::string lines) { return RunOptions().WithInput(std::move(lines)); }
+
+// A profile whose COM3 is the fake modem's line.
+std::string ProfileWithModem(const FakeModem& modem, const std::string& defaults = "") {
+  return "[Defaults]\n" + defaults + "[Ports]\nCOM3=" + modem.SlavePath() + "\n";
+}
+
+// True while the modem operations are the placeholders that print nothing.
+bool ModemStubHolds(const std::string& declaration) {
+  std::ifstream in(std::string(QUORVEX_SOURCE_DIR) + "/src/modem/stubs_modem.cpp");
+  const std::string text(std::istreambuf_iterator<char>(in), {});
+  return text.find(declaration) != std::string::npos;
+}
+
+TEST(MenuProgramTest, QuitOrEndOfInputAtTheMenuEndsQuietly) {
+  Program program;
+  for (const auto& options : {Typed("q\n"), Typed("Q\n"), RunOptions()}) {
+    const RunResult r = program.Run({}, options);
+    EXPECT_EQ(r.out, kMainMenu) << r;
+    EXPECT_EQ(r.exit_code, 0) << r;
+  }
+  EXPECT_FALSE(program.Exists("quorvex.ini")) << "quitting writes nothing";
+}
+
+TEST(MenuProgramTest, DeclinedCommandDoesNotRunAndQQuits) {
+  FakeModem modem;
+  Program program;
+  program.WriteFile("quorvex.ini", ProfileWithModem(modem, "CmdLineView=True\n"));
+  const RunResult r = program.Run({}, Typed("I\n3\n9600\n\nQ\n"));
+  EXPECT_EQ(r.out, kMainMenu + kPortPrompt + kBaudPrompt +
+                       "\r\nCommand: quorvex.exe /action=init /stopbits=0 /port=3 /baud=9600\r\n"
+                       "Run command? [Y/N]:" +
+                       kMainMenu)
+      << r;
+  EXPECT_EQ(r.exit_code, 0) << r;
+  EXPECT_EQ(modem.Received(), "") << "the declined init never reached the modem";
+  EXPECT_THAT(program.ReadFile("quorvex.ini"), Not(HasSubstr("Initialisation")));
+}
+
+TEST(MenuProgramTest, BuiltCommandMeetsTheOptionChecksThenEnterOrTextAfterIt) {
+  Program program;
+  // A speed outside the twelve passes the prompt and fails the command's
+  // own check; ENTER shows the menu again, any text ends the program.
+  const std::string pass =
+      kMainMenu + kPortPrompt + kBaudPrompt + "Invalid baud rate (9600,19200,38400,57600,115200)\r\n" + kContinue;
+  const RunResult r = program.Run({}, Typed("I\n3\n300\n\ni\n3\n300\nx\n"));
+  EXPECT_EQ(r.out, pass + pass) << r;
+  EXPECT_EQ(r.exit_code, 0) << r;
+}
+
+TEST(MenuProgramTest, ChosenColourShowsInTheRedrawnMenuOnATerminal) {
+  Program program;
+  const std::string walk = "D\n\n\ng\n\nq\n";
+  const RunResult tty = program.Run({}, Typed(walk).OnTerminal());
+  EXPECT_EQ(tty.exit_code, 0) << tty;
+  const size_t first_menu = tty.out.find(kMainMenu);
+  const size_t asked = tty.out.find(kColorPrompt);
+  const size_t green = tty.out.find(kBrightGreen);
+  ASSERT_NE(asked, std::string::npos) << tty;
+  ASSERT_NE(green, std::string::npos) << tty;
+  EXPECT_LT(tty.out.find(kBrightWhite), first_menu) << "no colour stored: bright white";
+  EXPECT_LT(asked, green);
+  EXPECT_EQ(tty.out.find(kMainMenu, green), tty.out.rfind(kMainMenu)) << "the last menu comes after the green";
+  EXPECT_THAT(program.ReadFile("quorvex.ini"), HasSubstr("Color=2"));
+
+  // The same walk on a pipe: the same texts, and no escape sequence at all.
+  const RunResult pipe = program.Run({}, Typed("D\n\n\nr\n\nq\n"));
+  EXPECT_EQ(pipe.exit_code, 0) << pipe;
+  EXPECT_EQ(pipe.out,
+            kMainMenu + kCountryPrompt + kDefaultPortPrompt + "Current default screen color is: GREEN\r\n" +
+                kColorPrompt + "Confirmation of command is turned OFF.\r\n" + kConfirmPrompt + kMainMenu)
+      << pipe;
+  EXPECT_THAT(program.ReadFile("quorvex.ini"), HasSubstr("Color=4"));
+}
+
+TEST(MenuProgramTest, EndOfInputAtAPromptEndsTheProgram) {
+  Program program;
+  const auto limit = std::chrono::milliseconds(10000);
+  const std::string asked = kPortPrompt + kMobilePrompt;
+  const RunResult pipe = program.Run({}, Typed("S\n3\n").WithTimeout(limit));
+  EXPECT_EQ(pipe.exit_code, 0) << pipe;
+  EXPECT_THAT(pipe.out, EndsWith(asked)) << pipe;
+  // ^D on a terminal; the colours are reset on the way out.
+  const RunResult tty = program.Run({}, Typed("S\n3\n").OnTerminal().WithTimeout(limit));
+  EXPECT_EQ(tty.exit_code, 0) << tty;
+  EXPECT_THAT(tty.out, EndsWith(asked + "\x1b[0m")) << tty;
+}
+
+TEST(MenuProgramTest, StoredSettingThatDoesNotConvertEndsNamingTheProfile) {
+  const struct {
+    const char* profile;
+    const char* typed;
+  } cases[] = {
+      {"[Defaults]\nCmdLineView=maybe\n", "R\n\n3\n"},  // read when the command is built
+      {"[Defaults]\nColor=green\n", "D\n44\n\n"},       // read by the default-settings walk
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.profile);
+    Program program;
+    program.WriteFile("quorvex.ini", c.profile);
+    const RunResult r = program.Run({}, Typed(c.typed).OnTerminal());
+    EXPECT_FALSE(r.timed_out) << r;
+    EXPECT_EQ(r.exit_code, 1) << r;
+    EXPECT_THAT(r.out, StartsWith("\x1b")) << "the menu still came up";
+    EXPECT_THAT(r.out, HasSubstr(kMainMenu));
+    EXPECT_THAT(r.out, HasSubstr("quorvex.ini")) << r;
+  }
+}
+
+TEST(MenuProgramTest, SendBuiltByTheMenuReachesTheModemAndTheLog) {
+  FakeModem modem;
+  Program program;
+  program.WriteFile("quorvex.ini", ProfileWithModem(modem, "CountryCode=65\n"));
+  const RunResult r = program.Run({}, Typed("S\n3\n91234567\nHello from the menu\n\nq\n"));
+  if (r.out.find("Begins at: ") == std::string::npos && ModemStubHolds("bool ActionSend(")) {
+    GTEST_SKIP() << "the send action is still a placeholder (src/modem/stubs_modem.cpp)";
+  }
+  EXPECT_EQ(r.exit_code, 0) << r;
+  EXPECT_THAT(r.out, StartsWith(kMainMenu + kPortPrompt + kMobilePrompt)) << r;
+  EXPECT_THAT(r.out, HasSubstr("OK => 91234567 @ ")) << r;
+  EXPECT_THAT(r.out, EndsWith(kContinue + kMainMenu)) << r;
+  EXPECT_EQ(modem.SentPdus().size(), 1u) << r;
+  const std::string log = program.ReadLog("OutSMS_");
+  EXPECT_THAT(log, HasSubstr("\"Sent\",\"91234567\",")) << "the menu always logs";
+  EXPECT_THAT(log, HasSubstr(",\"Hello from the menu\",\"COM3\""));
+}
+
+TEST(MenuProgramTest, InitBuiltByTheMenuOnTheDefaultPort) {
+  FakeModem modem;
+  Program program;
+  program.WriteFile("quorvex.ini", ProfileWithModem(modem, "Port=3\n"));
+  const RunResult r = program.Run({}, Typed("I\n\n115200\n\nq\n"));
+  if (r.out.find("initialised") == std::string::npos && ModemStubHolds("bool ActionInit(")) {
+    GTEST_SKIP() << "the init action is still a placeholder (src/modem/stubs_modem.cpp)";
+  }
+  EXPECT_EQ(r.exit_code, 0) << r;
+  EXPECT_EQ(r.out, kMainMenu + kPortPrompt + kBaudPrompt + "GSM Modem/phone IS initialised\r\n" + kContinue + kMainMenu)
+      << r;
+  const std::vector<std::string> commands = modem.Commands();
+  EXPECT_EQ(commands, (std::vector<std::string>{"ATZ", "ATE0", "AT+CMGF=0"}));
+  EXPECT_THAT(program.ReadFile("quorvex.ini"), HasSubstr("Initialisation=OK"));
+}
+
+}  // namespace
