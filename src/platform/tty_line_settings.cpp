@@ -1,22 +1,20 @@
-// termios2 comes from the kernel's header, which cannot share a unit with
-// <termios.h>; this file keeps to the kernel's names only.
+// Uses the kernel's termios names only; see the header.
 #include "platform/tty_line_settings.h"
 
-#include <asm/termbits.h>
 #include <sys/ioctl.h>
 
 #include <cstdlib>
 
 namespace {
 
+constexpr tcflag_t kFormatBits = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB;
+
 bool GetAttributes(int fd, termios2& t) { return ::ioctl(fd, TCGETS2, &t) == 0; }
 bool SetAttributes(int fd, const termios2& t) { return ::ioctl(fd, TCSETS2, &t) == 0; }
 
 // A pseudo-terminal has no modem lines: those calls fail and are ignored.
 bool GetModemLines(int fd, int& lines) { return ::ioctl(fd, TIOCMGET, &lines) == 0; }
-void SetModemLine(int fd, int line, bool on) {
-  ::ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &line);
-}
+void SetModemLine(int fd, int line, bool on) { ::ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &line); }
 
 bool Representable(const LineSettings& s) {
   if (s.baud_rate == 0) return false;
@@ -47,48 +45,8 @@ bool SpeedTaken(uint32_t asked, uint32_t got) {
 
 }  // namespace
 
-bool ReadTtyLineSettings(int fd, LineSettings& s) {
-  termios2 t{};
-  if (!GetAttributes(fd, t)) return false;
-  s.baud_rate = t.c_ospeed;
-  switch (t.c_cflag & CSIZE) {
-    case CS5: s.byte_size = 5; break;
-    case CS6: s.byte_size = 6; break;
-    case CS7: s.byte_size = 7; break;
-    default: s.byte_size = 8; break;
-  }
-  if (!(t.c_cflag & PARENB)) {
-    s.parity = 0;
-  } else if (t.c_cflag & CMSPAR) {
-    s.parity = (t.c_cflag & PARODD) ? 3 : 4;
-  } else {
-    s.parity = (t.c_cflag & PARODD) ? 1 : 2;
-  }
-  s.stop_bits = (t.c_cflag & CSTOPB) ? 2 : 0;
-  s.parity_check = (t.c_iflag & INPCK) != 0;
-  s.out_cts_flow = (t.c_cflag & CRTSCTS) != 0;
-  s.out_xon_xoff = (t.c_iflag & IXON) != 0;
-  s.in_xon_xoff = (t.c_iflag & IXOFF) != 0;
-  s.xon_char = t.c_cc[VSTART];
-  s.xoff_char = t.c_cc[VSTOP];
-
-  // There is no DTR handshake here, and RTS handshake is the hardware flow.
-  int lines = 0;
-  const bool have_lines = GetModemLines(fd, lines);
-  if (have_lines) s.dtr_control = (lines & TIOCM_DTR) ? 1 : 0;
-  else if (s.dtr_control == 2) s.dtr_control = 1;
-  if (t.c_cflag & CRTSCTS) s.rts_control = 2;
-  else if (have_lines) s.rts_control = (lines & TIOCM_RTS) ? 1 : 0;
-  else if (s.rts_control >= 2) s.rts_control = 1;
-  return true;
-}
-
-bool ApplyTtyLineSettings(int fd, const LineSettings& s) {
+bool EncodeLineSettings(const LineSettings& s, termios2& t) {
   if (!Representable(s)) return false;
-  termios2 before{};
-  if (!GetAttributes(fd, before)) return false;
-
-  termios2 t = before;
   t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY |
                  INPCK | IGNPAR | IUCLC | IMAXBEL);
   if (s.parity_check) t.c_iflag |= INPCK;
@@ -97,7 +55,7 @@ bool ApplyTtyLineSettings(int fd, const LineSettings& s) {
   t.c_oflag &= ~OPOST;
   t.c_lflag &= ~(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN);
 
-  t.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS | CBAUD | (CBAUD << IBSHIFT));
+  t.c_cflag &= ~(kFormatBits | CRTSCTS | CBAUD | (CBAUD << IBSHIFT));
   t.c_cflag |= SizeFlag(s.byte_size) | CREAD | CLOCAL | BOTHER | (BOTHER << IBSHIFT);
   if (s.parity != 0) t.c_cflag |= PARENB;
   if (s.parity == 1 || s.parity == 3) t.c_cflag |= PARODD;
@@ -112,10 +70,56 @@ bool ApplyTtyLineSettings(int fd, const LineSettings& s) {
   t.c_cc[VTIME] = 0;
   t.c_cc[VSTART] = s.xon_char;
   t.c_cc[VSTOP] = s.xoff_char;
+  return true;
+}
 
-  if (!SetAttributes(fd, t)) return false;
+void DecodeLineSettings(const termios2& t, LineSettings& s) {
+  s.baud_rate = t.c_ospeed;
+  switch (t.c_cflag & CSIZE) {
+    case CS5: s.byte_size = 5; break;
+    case CS6: s.byte_size = 6; break;
+    case CS7: s.byte_size = 7; break;
+    default: s.byte_size = 8; break;
+  }
+  if (!(t.c_cflag & PARENB)) s.parity = 0;
+  else if (t.c_cflag & CMSPAR) s.parity = (t.c_cflag & PARODD) ? 3 : 4;
+  else s.parity = (t.c_cflag & PARODD) ? 1 : 2;
+  s.stop_bits = (t.c_cflag & CSTOPB) ? 2 : 0;
+  s.parity_check = (t.c_iflag & INPCK) != 0;
+  s.out_cts_flow = (t.c_cflag & CRTSCTS) != 0;
+  s.out_xon_xoff = (t.c_iflag & IXON) != 0;
+  s.in_xon_xoff = (t.c_iflag & IXOFF) != 0;
+  s.xon_char = t.c_cc[VSTART];
+  s.xoff_char = t.c_cc[VSTOP];
+  // RTS handshake is the hardware flow; there is no DTR handshake here.
+  if (t.c_cflag & CRTSCTS) s.rts_control = 2;
+  else if (s.rts_control >= 2) s.rts_control = 1;
+  if (s.dtr_control == 2) s.dtr_control = 1;
+}
+
+bool ReadTtyLineSettings(int fd, LineSettings& s) {
+  termios2 t{};
+  if (!GetAttributes(fd, t)) return false;
+  DecodeLineSettings(t, s);
+  int lines = 0;
+  if (GetModemLines(fd, lines)) {
+    s.dtr_control = (lines & TIOCM_DTR) ? 1 : 0;
+    if (!(t.c_cflag & CRTSCTS)) s.rts_control = (lines & TIOCM_RTS) ? 1 : 0;
+  }
+  return true;
+}
+
+bool ApplyTtyLineSettings(int fd, const LineSettings& s) {
+  termios2 before{};
+  if (!GetAttributes(fd, before)) return false;
+  termios2 t = before;
+  if (!EncodeLineSettings(s, t) || !SetAttributes(fd, t)) return false;
+
+  // The kernel takes what the device can do and quietly keeps the rest as
+  // it was (a pseudo-terminal keeps 8 bits without parity): check.
   termios2 now{};
-  if (!GetAttributes(fd, now) || !SpeedTaken(s.baud_rate, now.c_ospeed)) {
+  if (!GetAttributes(fd, now) || !SpeedTaken(s.baud_rate, now.c_ospeed) ||
+      (now.c_cflag & kFormatBits) != (t.c_cflag & kFormatBits)) {
     SetAttributes(fd, before);
     return false;
   }

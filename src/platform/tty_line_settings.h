@@ -1,14 +1,22 @@
 #pragma once
 // The port record's line settings on a terminal device's attributes
-// (termios2, so any speed the device takes can be asked for).
+// (termios2, so any speed the device takes can be asked for). This header
+// brings the kernel's termios names: never include it beside <termios.h>.
+#include <asm/termbits.h>
+
 #include "platform/serial_device.h"
 
-// Fills the members that the terminal attributes and modem lines carry.
-bool ReadTtyLineSettings(int fd, LineSettings& settings);
+// Raw mode plus the settings, on top of `t`. False, with `t` untouched, for
+// what the attributes cannot carry: one and a half stop bits, a size outside
+// 5-8, DTR handshake, RTS toggle, DSR flow or sensitivity, replacing error
+// bytes, dropping NULs, equal XON and XOFF characters.
+bool EncodeLineSettings(const LineSettings& settings, termios2& t);
+// The members the attributes carry; the others keep their values.
+void DecodeLineSettings(const termios2& t, LineSettings& settings);
 
-// Raw mode plus the settings. Refused, with the device unchanged: one and a
-// half stop bits, a size outside 5-8, DTR handshake, RTS toggle, DSR flow or
-// sensitivity, replacing error bytes, dropping NULs, equal XON and XOFF
-// characters, and a speed the device does not take. The DTR and RTS lines
-// are set where the device has them (a pseudo-terminal has none).
+// The device's attributes and, where it has them, its DTR and RTS lines.
+bool ReadTtyLineSettings(int fd, LineSettings& settings);
+// All or nothing: what the device does not take as asked (a speed, a
+// character format) leaves it as it was. The DTR and RTS lines are set where
+// the device has them (a pseudo-terminal has none).
 bool ApplyTtyLineSettings(int fd, const LineSettings& settings);
