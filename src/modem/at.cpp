@@ -47,7 +47,10 @@ void clsAT::SetStopBits(const std::string& code) {
   stop_bits_ = static_cast<uint8_t>(value);
 }
 
-void clsAT::SetReaction(const std::string& reaction) { reaction_ = text::ToLowerAscii(reaction); }
+void clsAT::SetReaction(const std::string& reaction) {
+  reaction_ = text::ToLowerAscii(reaction);
+  reaction_text_ = reaction;
+}
 
 bool clsAT::OpenComm() {
   try {

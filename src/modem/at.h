@@ -53,6 +53,7 @@ class clsAT {
   bool configure_port_ = false;
   std::string pdu_hex_;
   std::string reaction_ = "dump";
+  std::string reaction_text_ = "dump";  // as given: a run template keeps its case
   std::string mem_type_ = "SM";
   int32_t ir_handle_ = 0;
 };

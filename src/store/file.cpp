@@ -14,12 +14,12 @@ std::string clsFile::LogFileName(int32_t typeoffile, std::time_t when) {
 
 // Every failure is silent: a record that cannot be written is dropped. The
 // folder is addressed by its full path; the current directory never changes.
-void clsFile::AppendTextFile(const std::string& content, int32_t typeoffile) {
+bool clsFile::AppendTextFile(const std::string& content, int32_t typeoffile) {
   const std::string name = LogFileName(typeoffile, std::time(nullptr));
-  if (name.empty()) return;
+  if (name.empty()) return false;
   const std::string folder = LogFolder();
   (void)platform::MakeFolder(folder);
-  (void)platform::AppendToFile(folder + "/" + name, content + "\r\n");
+  return platform::AppendToFile(folder + "/" + name, content + "\r\n") == 0;
 }
 
 std::string clsFile::ReadFile(const std::string& FileName) {

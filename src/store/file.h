@@ -8,8 +8,9 @@
 class clsFile {
  public:
   // typeoffile 0 InSMS_, 1 OutSMS_, 2 SIMContacts_, 3 PhoneContacts_; any
-  // other type writes nothing. content is followed by CR LF.
-  void AppendTextFile(const std::string& content, int32_t typeoffile);
+  // other type writes nothing. content is followed by CR LF. True when it
+  // was written: a reader that deletes what it logged must know.
+  bool AppendTextFile(const std::string& content, int32_t typeoffile);
   // Whole file unchanged; "" when it cannot be read.
   std::string ReadFile(const std::string& FileName);
 

@@ -1,0 +1,87 @@
+#include "modem/reactions.h"
+
+#include <cerrno>
+#include <vector>
+
+#include "front/console.h"
+#include "platform/error.h"
+#include "platform/file_io.h"
+#include "platform/spawn.h"
+#include "store/csv_record.h"
+#include "store/file.h"
+
+namespace {
+
+constexpr int32_t kReceivedLog = 0;
+// Raised (and caught by the reader) when a program cannot be started.
+constexpr uint32_t kCannotStart = 53;
+
+}  // namespace
+
+MessageReaction::MessageReaction(std::string name, std::string as_given, std::string device_name)
+    : template_(std::move(as_given)), device_name_(std::move(device_name)) {
+  if (name == "dump") {
+    kind_ = Kind::kDump;
+  } else if (name == "file") {
+    kind_ = Kind::kFile;
+  } else if (name.compare(0, 3, "run") == 0) {
+    kind_ = Kind::kRun;
+  } else {
+    kind_ = Kind::kNone;
+  }
+}
+
+bool MessageReaction::Apply(const ReceivedSms& sms) {
+  switch (kind_) {
+    case Kind::kDump:
+      PrintBlock(sms);
+      return true;
+    case Kind::kFile:
+      PrintBlock(sms);
+      return LogRecord(sms);
+    case Kind::kRun:
+      PrintBlock(sms);
+      StartProgram(sms);
+      return true;
+    case Kind::kNone:
+      break;
+  }
+  return true;
+}
+
+void MessageReaction::PrintBlock(const ReceivedSms& sms) const {
+  Console->ConsolePrint("NewSMS=> From: " + sms.msisdn + "\r\nMessage: " + sms.text + "\r\nTime:  " +
+                        sms.time_stamp + "\r\nSMSC: " + sms.smsc + "\r\n");
+}
+
+// Each record goes in with its empty line as soon as it is known, so the
+// message can be deleted safely; EndOfMemory adds the line end that one
+// append of the whole block would have added, keeping the file's bytes.
+bool MessageReaction::LogRecord(const ReceivedSms& sms) {
+  const std::string record = CsvRecord({sms.msisdn, sms.time_stamp, sms.text, sms.smsc, device_name_});
+  if (!clsFile().AppendTextFile(record + "\r\n", kReceivedLog)) return false;
+  logged_ = true;
+  return true;
+}
+
+void MessageReaction::EndOfMemory() {
+  if (!logged_) return;
+  logged_ = false;
+  clsFile().AppendTextFile("", kReceivedLog);
+}
+
+void MessageReaction::StartProgram(const ReceivedSms& sms) const {
+  std::vector<std::string> words;
+  std::string why;
+  if (!BuildRunCommand(template_, sms, words)) {
+    why = "the program: a quote in the run template is not closed";
+  } else if (words.empty()) {
+    why = "the program: the run template names none";
+  } else if (const int error = platform::StartDetached(words); error != 0) {
+    why = words[0] + ": " + platform::ErrorText(error);
+  } else {
+    return;
+  }
+  Console->ConsolePrint("Cannot start " + why + "\r\n");
+  throw ObjectError(kCannotStart, "clsAT", "Cannot start " + why);
+}

@@ -1,0 +1,105 @@
+// ReadSMS and the actions read and readall: each memory is selected, its
+// messages listed, and every message reacted to and then deleted.
+#include <string>
+#include <vector>
+
+#include "front/cmdline.h"
+#include "front/console.h"
+#include "modem/actions.h"
+#include "modem/at.h"
+#include "modem/reactions.h"
+#include "pdu/pdu.h"
+#include "platform/error.h"
+#include "serial/receive_buffer.h"
+#include "text/text.h"
+
+namespace {
+
+// Raised when a header line has no PDU line after it.
+constexpr uint32_t kNoPduLine = 9;
+
+// The index of a "+CMGL" header: the text after its first space up to the
+// next comma ("+CMGL: 3,1,,25" gives 3), or to the end without a comma.
+std::string MessageIndex(const std::string& header, size_t space) {
+  const size_t comma = header.find(',', space + 1);
+  return header.substr(space + 1, comma == std::string::npos ? std::string::npos : comma - space - 1);
+}
+
+// Decodes and reacts to one listed message; true when it may be deleted. A
+// PDU that does not decode leaves partial fields behind, so it is neither
+// reacted to nor deleted: it stays in the memory for another reader.
+bool HandleMessage(const std::string& index, const std::string& hex, PDU& pdu, MessageReaction& reaction) {
+  pdu.SetPDU(hex);
+  if (!pdu.DecodePDU()) {
+    Console->ConsolePrint("SMS " + index + " does not decode and stays in the memory: " + pdu.DecodeError() +
+                          "\r\n");
+    return false;
+  }
+  if (reaction.Apply({pdu.MSISDN(), pdu.SMSText(), pdu.TimeStamp(), pdu.SMSC()})) return true;
+  Console->ConsolePrint("SMS " + index + " stays in the memory: its record could not be written to the log\r\n");
+  return false;
+}
+
+}  // namespace
+
+bool clsAT::ReadSMS(bool ReadAll) {
+  bool result = false;
+  MessageReaction reaction(reaction_, reaction_text_, device_name_);
+  try {
+    PDU pdu;
+    for (const std::string& memory : text::Split(mem_type_, ",")) {
+      time_limit_ = 5;
+      at_ = "AT+CPMS=\"" + text::ToUpperAscii(memory) + "\"";
+      wait_for_ = "OK";
+      int16_t answer = SendATCommand();
+      if (answer != 0) {
+        WriteStatus("InStatus", answer == -2 ? "TimeOut: Memory Location" : "TimeOut: Memory Failure");
+        result = false;
+        continue;
+      }
+
+      time_limit_ = 60;
+      at_ = ReadAll ? "AT+CMGL=4" : "AT+CMGL=0";
+      wait_for_ = "OK";
+      answer = SendATCommand();
+      if (answer != 0) {
+        WriteStatus("InStatus", answer == -2 ? "TimeOut" : "Buffer: " + RxBuffer);
+        result = false;
+        continue;
+      }
+
+      const std::vector<std::string> lines = text::Split(RxBuffer, "\r\n");
+      // A header and its PDU line are taken together, so a PDU line is
+      // never read as a header.
+      for (size_t i = 0; i < lines.size(); i += 2) {
+        while (i < lines.size() && !text::ContainsNoCase(lines[i], "+CMGL")) ++i;
+        if (i == lines.size()) break;
+        const size_t space = lines[i].find(' ');
+        if (space == std::string::npos) continue;
+        if (i + 1 == lines.size()) throw ObjectError(kNoPduLine, "clsAT", "Header without a PDU line");
+        const std::string index = MessageIndex(lines[i], space);
+        if (!HandleMessage(index, lines[i + 1], pdu, reaction)) continue;
+        time_limit_ = 10;
+        at_ = "AT+CMGD=" + index;
+        wait_for_ = "OK";
+        SendATCommand();  // a message that stays is listed again next time
+      }
+
+      reaction.EndOfMemory();
+      WriteStatus("InStatus", "OK");
+      result = true;
+    }
+  } catch (...) {
+    // The reading ends here for every memory left; the records already
+    // logged keep the layout of a finished memory.
+    reaction.EndOfMemory();
+  }
+  return result;
+}
+
+bool ActionRead(clsAT& at, clsCmdLine&, bool read_all) {
+  const bool done = at.ReadSMS(read_all);
+  const std::string words = done ? "Read New SMS: Completed\r\n" : "Read New SMS: Error\r\n";
+  Console->ConsolePrint(read_all ? words : "\r\n" + words);
+  return done;
+}
