@@ -1,6 +1,7 @@
 #include "pdu/gsm_alphabet.h"
 
 #include <array>
+#include <cstring>
 
 #include "text/text.h"
 
@@ -82,46 +83,108 @@ char32_t GsmExtensionToChar(uint8_t septet) {
   return 0;
 }
 
-std::string TextToSeptets(std::string_view utf8, bool* fits) {
-  const std::u16string units = text::ToUtf16(utf8);
-  std::string out;
-  out.reserve(units.size() + 8);
-  for (size_t i = 0; i < units.size(); ++i) {
-    char32_t c = units[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-        units[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-      ++i;
-    }
-    const int v = Lookup(c);
-    if (v == kNone) {
-      if (fits) *fits = false;
-      out += static_cast<char>(kGsmUnknown);
-    } else if (v & kExtended) {
-      out += static_cast<char>(kGsmEscape);
-      out += static_cast<char>(v & 0x7F);
-    } else {
-      out += static_cast<char>(v);
-    }
+namespace {
+
+// Appends the septets of one character.
+void AppendSeptets(char32_t c, char*& out, bool* fits) {
+  const int v = Lookup(c);
+  if (v == kNone) {
+    if (fits) *fits = false;
+    *out++ = static_cast<char>(kGsmUnknown);
+  } else if (v & kExtended) {
+    *out++ = static_cast<char>(kGsmEscape);
+    *out++ = static_cast<char>(v & 0x7F);
+  } else {
+    *out++ = static_cast<char>(v);
   }
+}
+
+// UTF-8 of every default and extension character, so that decoding is a
+// copy per septet.
+struct Utf8Char {
+  char bytes[4];
+  uint8_t size;
+};
+struct Utf8Tables {
+  Utf8Char main[128];
+  Utf8Char extension[128];  // size 0: no extension character
+};
+
+Utf8Char ToUtf8Char(char32_t c) {
+  const std::string s = text::ToUtf8(std::u16string(1, static_cast<char16_t>(c)));
+  Utf8Char out{};
+  for (size_t i = 0; i < s.size() && i < sizeof out.bytes; ++i) out.bytes[i] = s[i];
+  out.size = static_cast<uint8_t>(s.size());
+  return out;
+}
+
+const Utf8Tables& Utf8() {
+  static const Utf8Tables tables = [] {
+    Utf8Tables t{};
+    for (uint8_t s = 0; s < 128; ++s) {
+      t.main[s] = ToUtf8Char(GsmToChar(s));
+      const char32_t ext = GsmExtensionToChar(s);
+      if (ext) t.extension[s] = ToUtf8Char(ext);
+    }
+    return t;
+  }();
+  return tables;
+}
+
+// Copies all four bytes (the buffer has room) and moves on by the size.
+void Append(const Utf8Char& c, char*& out) {
+  std::memcpy(out, c.bytes, sizeof c.bytes);
+  out += c.size;
+}
+
+}  // namespace
+
+std::string TextToSeptets(std::string_view utf8, bool* fits) {
+  // At most two septets (an escape pair) per byte of input.
+  std::string out(2 * utf8.size(), '\0');
+  char* p = out.data();
+  for (size_t i = 0; i < utf8.size();) {
+    if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+      AppendSeptets(static_cast<unsigned char>(utf8[i++]), p, fits);
+      continue;
+    }
+    // A run of non-ASCII bytes holds whole sequences (or bytes taken as
+    // Latin-1), so the shared converter reads it as it reads the whole text.
+    size_t end = i;
+    while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) >= 0x80) ++end;
+    const std::u16string units = text::ToUtf16(utf8.substr(i, end - i));
+    for (size_t k = 0; k < units.size(); ++k) {
+      char32_t c = units[k];
+      if (c >= 0xD800 && c <= 0xDBFF && k + 1 < units.size() && units[k + 1] >= 0xDC00 &&
+          units[k + 1] <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (units[k + 1] - 0xDC00);
+        ++k;
+      }
+      AppendSeptets(c, p, fits);
+    }
+    i = end;
+  }
+  out.resize(static_cast<size_t>(p - out.data()));
   return out;
 }
 
 std::string SeptetsToText(std::string_view septets) {
-  std::u16string units;
-  units.reserve(septets.size());
+  const Utf8Tables& utf8 = Utf8();
+  // No character here needs 4 bytes; the 4 spare ones take Append's copy.
+  std::string out(3 * septets.size() + 4, '\0');
+  char* p = out.data();
   for (size_t i = 0; i < septets.size(); ++i) {
     const auto s = static_cast<uint8_t>(septets[i] & 0x7F);
     if (s == kGsmEscape && i + 1 < septets.size()) {
       const auto next = static_cast<uint8_t>(septets[++i] & 0x7F);
-      const char32_t ext = GsmExtensionToChar(next);
       // An escape the table does not know shows the default character.
-      units += static_cast<char16_t>(ext ? ext : GsmToChar(next));
+      Append(utf8.extension[next].size ? utf8.extension[next] : utf8.main[next], p);
     } else {
-      units += static_cast<char16_t>(GsmToChar(s));
+      Append(utf8.main[s], p);
     }
   }
-  return text::ToUtf8(units);
+  out.resize(static_cast<size_t>(p - out.data()));
+  return out;
 }
 
 }  // namespace pdu

@@ -1,10 +1,24 @@
 #include "pdu/hex.h"
 
+#include <array>
+
 namespace pdu {
 
 namespace {
-constexpr char kDigits[] = "0123456789ABCDEF";
+
+constexpr std::array<int8_t, 256> MakeDigitValues() {
+  std::array<int8_t, 256> values{};
+  for (auto& v : values) v = -1;
+  for (int d = 0; d < 10; ++d) values['0' + d] = static_cast<int8_t>(d);
+  for (int d = 0; d < 6; ++d) {
+    values['A' + d] = static_cast<int8_t>(10 + d);
+    values['a' + d] = static_cast<int8_t>(10 + d);
+  }
+  return values;
 }
+constexpr std::array<int8_t, 256> kDigitValues = MakeDigitValues();
+
+}  // namespace
 
 std::string PadHex2(std::string_view x) {
   if (x.size() == 1) return std::string("0") + x[0];
@@ -15,7 +29,7 @@ std::string Hex(uint32_t value) {
   char buf[8];
   size_t n = 0;
   do {
-    buf[n++] = kDigits[value & 0xF];
+    buf[n++] = kHexDigits[value & 0xF];
     value >>= 4;
   } while (value != 0);
   std::string out;
@@ -26,8 +40,9 @@ std::string Hex(uint32_t value) {
 
 void AppendHexField(std::string& out, uint32_t value) {
   if (value < 256) {
-    out += kDigits[value >> 4];
-    out += kDigits[value & 0xF];
+    char pair[2];
+    WriteHexOctet(pair, static_cast<uint8_t>(value));
+    out.append(pair, 2);
   } else {
     out += Hex(value);
   }
@@ -37,11 +52,7 @@ void AppendHexBytes(std::string& out, std::string_view bytes) {
   const size_t at = out.size();
   out.resize(at + 2 * bytes.size());
   char* p = out.data() + at;
-  for (const char b : bytes) {
-    const auto v = static_cast<uint8_t>(b);
-    *p++ = kDigits[v >> 4];
-    *p++ = kDigits[v & 0xF];
-  }
+  for (const char b : bytes) p = WriteHexOctet(p, static_cast<uint8_t>(b));
 }
 
 std::string SwapSemiOctets(std::string_view x) {
@@ -50,12 +61,7 @@ std::string SwapSemiOctets(std::string_view x) {
   return out;
 }
 
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
+int HexDigitValue(char c) { return kDigitValues[static_cast<unsigned char>(c)]; }
 
 bool ParseHex(std::string_view hex, uint32_t& value) {
   if (hex.empty() || hex.size() > 8) return false;
@@ -72,13 +78,14 @@ bool ParseHex(std::string_view hex, uint32_t& value) {
 bool HexToBytes(std::string_view hex, std::string& bytes) {
   if (hex.size() % 2 != 0) return false;
   bytes.resize(hex.size() / 2);
+  int bad = 0;  // a non-hex digit makes it negative
   for (size_t i = 0; i < bytes.size(); ++i) {
     const int hi = HexDigitValue(hex[2 * i]);
     const int lo = HexDigitValue(hex[2 * i + 1]);
-    if (hi < 0 || lo < 0) return false;
+    bad |= hi | lo;
     bytes[i] = static_cast<char>((hi << 4) | lo);
   }
-  return true;
+  return bad >= 0;
 }
 
 }  // namespace pdu

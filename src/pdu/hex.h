@@ -7,6 +7,15 @@
 
 namespace pdu {
 
+inline constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// Writes the octet as two hex digits at p and returns the position after.
+inline char* WriteHexOctet(char* p, uint8_t octet) {
+  p[0] = kHexDigits[octet >> 4];
+  p[1] = kHexDigits[octet & 0xF];
+  return p + 2;
+}
+
 // A text of exactly one character gets "0" in front; any other is returned as
 // it stands (neither cut nor padded).
 std::string PadHex2(std::string_view x);

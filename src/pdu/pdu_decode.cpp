@@ -91,9 +91,8 @@ bool DecodeGsm7UserData(pdu::HexCursor in, uint8_t length, bool has_header, std:
 }  // namespace
 
 bool PDU::DecodePDU() {
-  const std::string input = std::move(pdu_);
   decode_error_.clear();
-  pdu::HexCursor in(input, decode_error_);
+  pdu::HexCursor in(pdu_, decode_error_);  // no step below writes pdu_
 
   const bool ok = [&] {
     uint8_t centre_length;
@@ -138,6 +137,6 @@ bool PDU::DecodePDU() {
     return DecodeGsm7UserData(in, length, has_header, sms_text_);
   }();
 
-  pdu_ = std::string(in.Rest());
+  pdu_.erase(0, pdu_.size() - in.Remaining());
   return ok;
 }

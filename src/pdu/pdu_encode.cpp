@@ -1,3 +1,4 @@
+#include "pdu/gsm_alphabet.h"
 #include "pdu/hex.h"
 #include "pdu/number.h"
 #include "pdu/pdu.h"
@@ -22,17 +23,14 @@ void PDU::EncodePDU() {
     address += 'F';
   }
 
-  size_t user_data_length;
-  std::string user_data;
-  if (tp_data_code_ == 0) {
-    user_data = pdu::Pack7Bit(sms_text_, &user_data_length);
-  } else {
-    user_data = pdu::EncodeUCS2Hex(sms_text_);
-    user_data_length = user_data.size() / 2;
-  }
+  // 7-bit: the length counts septets (an extension character takes two).
+  const bool gsm7 = tp_data_code_ == 0;
+  const std::string septets = gsm7 ? pdu::TextToSeptets(sms_text_) : std::string();
+  const std::string ucs2 = gsm7 ? std::string() : pdu::EncodeUCS2Hex(sms_text_);
+  const size_t user_data_length = gsm7 ? septets.size() : ucs2.size() / 2;
 
   std::string out;
-  out.reserve(24 + address.size() + user_data.size());
+  out.reserve(24 + address.size() + 2 * septets.size() + ucs2.size());
   out += pdu::PadHex2(smsc_type_of_addr_);
   pdu::AppendHexField(out, tp_header_);
   pdu::AppendHexField(out, tp_msg_ref_);
@@ -43,6 +41,10 @@ void PDU::EncodePDU() {
   pdu::AppendHexField(out, static_cast<uint32_t>(tp_data_code_));
   pdu::AppendHexField(out, tp_validity_);
   pdu::AppendHexField(out, static_cast<uint32_t>(user_data_length));
-  out += user_data;
+  if (gsm7) {
+    pdu::AppendPackedHex(out, septets);
+  } else {
+    out += ucs2;
+  }
   pdu_ = std::move(out);
 }

@@ -2,39 +2,67 @@
 
 #include <cstdint>
 
-#include "pdu/gsm_alphabet.h"
 #include "pdu/hex.h"
 
 namespace pdu {
 
-std::string PackSeptets(std::string_view septets) {
-  std::string out;
-  out.reserve((septets.size() * 7 + 7) / 8);
+namespace {
+
+// Packs the septets least significant bit first, handing each finished
+// octet to emit.
+template <typename Emit>
+void Pack(std::string_view septets, Emit emit) {
   uint32_t acc = 0;
   int bits = 0;
   for (const char s : septets) {
     acc |= static_cast<uint32_t>(static_cast<uint8_t>(s) & 0x7F) << bits;
     bits += 7;
     if (bits >= 8) {
-      out += static_cast<char>(acc & 0xFF);
+      emit(static_cast<uint8_t>(acc & 0xFF));
       acc >>= 8;
       bits -= 8;
     }
   }
-  if (bits > 0) out += static_cast<char>(acc & 0xFF);
+  if (bits > 0) emit(static_cast<uint8_t>(acc & 0xFF));
+}
+
+size_t PackedSize(size_t septets) { return (septets * 7 + 7) / 8; }
+
+}  // namespace
+
+std::string PackSeptets(std::string_view septets) {
+  std::string out(PackedSize(septets.size()), '\0');
+  char* p = out.data();
+  Pack(septets, [&p](uint8_t octet) { *p++ = static_cast<char>(octet); });
   return out;
+}
+
+void AppendPackedHex(std::string& out, std::string_view septets) {
+  const size_t at = out.size();
+  out.resize(at + 2 * PackedSize(septets.size()));
+  char* p = out.data() + at;
+  Pack(septets, [&p](uint8_t octet) { p = WriteHexOctet(p, octet); });
 }
 
 std::string UnpackSeptets(std::string_view octets, size_t count, size_t skip_bits) {
   std::string out(count, '\0');
+  size_t next = skip_bits / 8;  // next octet to take into the accumulator
+  uint32_t acc = 0;
+  int bits = 0;
+  if (skip_bits % 8 != 0 && next < octets.size()) {
+    acc = static_cast<uint8_t>(octets[next++]) >> (skip_bits % 8);
+    bits = 8 - static_cast<int>(skip_bits % 8);
+  }
   for (size_t t = 0; t < count; ++t) {
-    const size_t bit = skip_bits + 7 * t;
-    const size_t at = bit / 8;
-    const unsigned shift = bit % 8;
-    uint32_t pair = 0;
-    if (at < octets.size()) pair = static_cast<uint8_t>(octets[at]);
-    if (at + 1 < octets.size()) pair |= static_cast<uint32_t>(static_cast<uint8_t>(octets[at + 1])) << 8;
-    out[t] = static_cast<char>((pair >> shift) & 0x7F);
+    if (bits < 7) {
+      const uint32_t octet = next < octets.size() ? static_cast<uint8_t>(octets[next]) : 0;
+      ++next;
+      acc |= octet << bits;
+      bits += 8;
+    }
+    out[t] = static_cast<char>(acc & 0x7F);
+    acc >>= 7;
+    bits -= 7;
   }
   return out;
 }
@@ -44,14 +72,6 @@ size_t SeptetCount(size_t octet_count, unsigned length_octet) {
   if (octet_count % 7 == 0 && n > 0) --n;
   if (length_octet % 8 == 0 && octet_count > 0) ++n;
   return n;
-}
-
-std::string Pack7Bit(std::string_view text, size_t* septets) {
-  const std::string codes = TextToSeptets(text);
-  if (septets) *septets = codes.size();
-  std::string hex;
-  AppendHexBytes(hex, PackSeptets(codes));
-  return hex;
 }
 
 }  // namespace pdu

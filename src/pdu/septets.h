@@ -21,7 +21,7 @@ std::string UnpackSeptets(std::string_view octets, size_t count, size_t skip_bit
 // the length octet itself.
 size_t SeptetCount(size_t octet_count, unsigned length_octet);
 
-// Pack7Bit of the text (UTF-8), as hex; its length in septets in *septets.
-std::string Pack7Bit(std::string_view text, size_t* septets = nullptr);
+// Appends the packed septets as hex.
+void AppendPackedHex(std::string& out, std::string_view septets);
 
 }  // namespace pdu

@@ -1,0 +1,78 @@
+// EncodePDU and DecodePDU of one full message, 7-bit and UCS2.
+// The number is set once outside the loop: it reads the profile file, and an
+// even-length number is left unchanged by EncodePDU, so the loop measures
+// the encoder alone. The decode input has an international sender, so no
+// profile read happens inside the loop either.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "pdu/pdu.h"
+#include "platform/program_folder.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+const std::string kSevenBit160 =
+    "How razorback-jumping frogs can level six piqued gymnasts! How razorback-jumping frogs "
+    "can level six piqued gymnasts! How razorback-jumping frogs can level six ";
+// 70 UTF-16 units: Greek and Cyrillic.
+const std::string kUcs2Seventy =
+    "Καλημέρα κόσμε, πώς είσαι σήμερα; Привет, мир! Как дела? Всё хорошо, д";
+
+struct Profile {
+  ScopedTempDir dir{"quorvex-bench"};
+  ScopedProgramFolder folder{dir.path()};
+  Profile() { dir.WriteFile("quorvex.ini", "[Defaults]\r\nCountryCode=65\r\n"); }
+};
+
+std::string EncodedUserData(int32_t data_code, const std::string& text) {
+  PDU pdu;
+  pdu.SetMSISDN("91234567");
+  pdu.SetTP_DataCode(data_code);
+  pdu.SetSMSText(text);
+  pdu.EncodePDU();
+  return pdu.PDUHex().substr(26);  // length octet and user data
+}
+
+void Encode(benchmark::State& state, int32_t data_code, const std::string& text) {
+  Profile profile;
+  PDU pdu;
+  pdu.SetMSISDN("91234567");  // stored as 6591234567: even, no filler added
+  pdu.SetTP_DataCode(data_code);
+  pdu.SetSMSText(text);
+  for (auto _ : state) {
+    pdu.EncodePDU();
+    benchmark::DoNotOptimize(pdu.PDUHex().data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void Decode(benchmark::State& state, int32_t data_code, const std::string& text) {
+  Profile profile;
+  const std::string input = std::string("06915621436587040A91561932547600") +
+                            (data_code == 0 ? "00" : "08") + "50604121436523" +
+                            EncodedUserData(data_code, text);
+  PDU pdu;
+  for (auto _ : state) {
+    pdu.SetPDU(input);
+    if (!pdu.DecodePDU()) state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(pdu.SMSText().data());
+  }
+  if (pdu.SMSText() != text) state.SkipWithError("decoded text differs");
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_EncodeSevenBit160(benchmark::State& s) { Encode(s, 0, kSevenBit160); }
+void BM_EncodeUcs2Seventy(benchmark::State& s) { Encode(s, 8, kUcs2Seventy); }
+void BM_DecodeSevenBit160(benchmark::State& s) { Decode(s, 0, kSevenBit160); }
+void BM_DecodeUcs2Seventy(benchmark::State& s) { Decode(s, 8, kUcs2Seventy); }
+
+BENCHMARK(BM_EncodeSevenBit160);
+BENCHMARK(BM_EncodeUcs2Seventy);
+BENCHMARK(BM_DecodeSevenBit160);
+BENCHMARK(BM_DecodeUcs2Seventy);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,130 @@
+// Randomised DecodePDU: mutated real PDUs and random text must decode or
+// fail cleanly, never read out of bounds (the build adds the sanitizers).
+// A second property: any GSM text survives EncodePDU and DecodePDU.
+// Usage: pdu_fuzz [seconds] [seed]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pdu/pdu.h"
+#include "store/settings.h"
+
+// The codec's only reach outside itself; a fixed code keeps the loop in memory.
+clsSettings::clsSettings() {}
+std::string clsSettings::CountryCode() const { return "65"; }
+
+namespace {
+
+const std::vector<std::string> kSeeds = {
+    "06915621436587040A9156193254760000506041214365230361F118",
+    "069156214365870408811932547600085060412143652306006100620063",
+    "0691562143658744" "0A915619325476" "0000" "50604121436523" "0C050003CC0201906536FB0D",
+    "0691562143658744" "0A915619325476" "0008" "50604121436523" "0A050003CC020100480069",
+    "00" "04" "14D041E19058341E9149E512" "0000" "50604121436523" "00",
+    "0691562143658704" "0B915619325476F8" "0000" "50604121436523" "141BC586B2416D529BD786B7E96D7C1BE0A60C",
+};
+
+const char kHex[] = "0123456789ABCDEFabcdef";
+
+std::string Mutate(std::string s, std::mt19937& rng) {
+  auto pick = [&](size_t n) { return n == 0 ? size_t{0} : std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+  const int steps = 1 + static_cast<int>(pick(4));
+  for (int i = 0; i < steps; ++i) {
+    switch (pick(7)) {
+      case 0:  // a hex digit changed: lengths and types move
+        if (!s.empty()) s[pick(s.size())] = kHex[pick(sizeof kHex - 1)];
+        break;
+      case 1:  // any byte at all
+        if (!s.empty()) s[pick(s.size())] = static_cast<char>(pick(256));
+        break;
+      case 2:
+        s.resize(pick(s.size() + 1));
+        break;
+      case 3:
+        s.insert(pick(s.size() + 1), 1, kHex[pick(16)]);
+        break;
+      case 4:
+        if (!s.empty()) s.erase(pick(s.size()), 1 + pick(4));
+        break;
+      case 5: {  // a length octet pointing far away
+        if (s.size() >= 2) {
+          const size_t at = pick(s.size() - 1);
+          s[at] = 'F';
+          s[at + 1] = kHex[pick(16)];
+        }
+        break;
+      }
+      default:
+        s += s.substr(pick(s.size() + 1));
+        break;
+    }
+  }
+  return s;
+}
+
+bool DecodesCleanly(const std::string& input) {
+  PDU pdu;
+  pdu.SetPDU(std::string(input.data(), input.size()));  // exact-size buffer for the sanitizer
+  const bool ok = pdu.DecodePDU();
+  if (ok != pdu.DecodeError().empty()) {
+    std::fprintf(stderr, "result %d but reason '%s' for input '%s'\n", ok, pdu.DecodeError().c_str(),
+                 input.c_str());
+    return false;
+  }
+  return true;
+}
+
+// A text of GSM characters, extension characters and Greek capitals included.
+std::string RandomGsmText(std::mt19937& rng) {
+  static const std::vector<std::string> kChars = {
+      "a", "Z", "0", " ", "@", "£", "$", "¥", "è", "é", "Ç", "\n", "Ø", "\r", "Å", "Δ", "_", "Φ",
+      "Ξ", "Æ", "ß", "É", "!", "¤", "¡", "Ä", "§", "¿", "ä", "ü", "à", "^", "{", "}", "\\", "[",
+      "~", "]", "|", "€", "\f"};
+  std::uniform_int_distribution<size_t> length(0, 80), which(0, kChars.size() - 1);
+  std::string text;
+  for (size_t n = length(rng); n > 0; --n) text += kChars[which(rng)];
+  return text;
+}
+
+bool RoundTrips(const std::string& text) {
+  PDU out;
+  out.SetMSISDN("6591234567");
+  out.SetSMSText(text);
+  out.EncodePDU();
+  PDU in;
+  // The submit's user data (after 26 characters for this number) in a deliver.
+  in.SetPDU("06915621436587040A9156193254760000" "50604121436523" + out.PDUHex().substr(26));
+  if (!in.DecodePDU() || in.SMSText() != text) {
+    std::fprintf(stderr, "round trip lost '%s': got '%s' (%s)\n", text.c_str(), in.SMSText().c_str(),
+                 in.DecodeError().c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
+  const unsigned seed = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 20240611u;
+  std::mt19937 rng(seed);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  long runs = 0;
+  while (std::chrono::steady_clock::now() < end) {
+    for (int batch = 0; batch < 256; ++batch, ++runs) {
+      const std::string& seed_pdu = kSeeds[runs % kSeeds.size()];
+      if (!DecodesCleanly(Mutate(seed_pdu, rng))) return 1;
+      if (batch % 8 == 0) {
+        std::string noise(rng() % 64, '\0');
+        for (auto& c : noise) c = static_cast<char>(rng());
+        if (!DecodesCleanly(noise)) return 1;
+        if (!RoundTrips(RandomGsmText(rng))) return 1;
+      }
+    }
+  }
+  std::printf("%ld decodes, seed %u\n", runs, seed);
+  return 0;
+}
