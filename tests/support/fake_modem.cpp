@@ -108,6 +108,11 @@ bool FakeModem::WaitForCommands(size_t count, milliseconds timeout) const {
   return changed_.wait_for(lock, timeout, [&] { return interpreter_.Commands().size() >= count; });
 }
 
+std::chrono::steady_clock::time_point FakeModem::LastWrite() const {
+  std::lock_guard lock(mutex_);
+  return last_write_;
+}
+
 void FakeModem::Send(std::string bytes) {
   {
     std::lock_guard lock(mutex_);
@@ -169,6 +174,10 @@ void FakeModem::WriteAll(std::string_view bytes) {
     const ssize_t n = ::write(pty_.master(), bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<size_t>(n));
+      if (bytes.empty()) {
+        std::lock_guard lock(mutex_);
+        last_write_ = std::chrono::steady_clock::now();
+      }
       continue;
     }
     if (n < 0 && errno != EAGAIN && errno != EINTR) return;

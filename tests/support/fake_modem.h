@@ -69,6 +69,8 @@ class FakeModem {
   void ClearRecord();
   // Blocks until `count` commands have come in; false after `timeout`.
   bool WaitForCommands(size_t count, milliseconds timeout) const;
+  // When the last byte written to the line went out (for latency figures).
+  std::chrono::steady_clock::time_point LastWrite() const;
 
   // Writes bytes to the line unasked (an unsolicited result, line noise).
   void Send(std::string bytes);
@@ -90,6 +92,7 @@ class FakeModem {
   ModemStorage storage_;
   ModemInterpreter interpreter_{storage_};
   std::string outbox_;
+  std::chrono::steady_clock::time_point last_write_{};
   bool stopping_ = false;
   int wake_[2] = {-1, -1};
   std::thread thread_;

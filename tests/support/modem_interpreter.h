@@ -11,8 +11,11 @@
 using std::chrono::milliseconds;
 
 // A deviation from the normal reply, for the commands that start with a
-// given prefix. Build one with the named makers and refine it with the
-// chained setters: Fault::CmsError(500).AfterPdu().Nth(2).
+// given prefix (compared exactly, case and all; "" matches every command).
+// The echo is not part of the reply: while echo is on, a silenced command is
+// still echoed, so a dead modem is SetEcho(false) plus Silence.
+// Build one with the named makers and refine it with the chained setters:
+// Fault::CmsError(500).AfterPdu().Nth(2).
 struct Fault {
   enum class Reply {
     kNormal,    // the command runs and answers as usual (timing faults)
