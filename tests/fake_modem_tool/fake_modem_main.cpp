@@ -3,7 +3,9 @@
 // then serves until stdin closes or a signal arrives.
 //
 //   fake_modem [--messages=N] [--contacts=N] [--memory=SM|ME] [--echo-off]
-//              [--delay=MS] [--silent] [--verbose]
+//              [--lf-only] [--delay=MS] [--silent] [--verbose]
+// It answers at once unless --delay says otherwise; --silent never answers;
+// --verbose lists the commands it received on stderr at the end.
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -26,6 +28,7 @@ struct Options {
   int contacts = 0;
   std::string memory = "SM";
   bool echo = true;
+  bool lf_only = false;
   int delay_ms = 0;
   bool silent = false;
   bool verbose = false;
@@ -48,6 +51,8 @@ bool Parse(int argc, char** argv, Options& o) {
       o.delay_ms = std::atoi(v);
     } else if (arg == "--echo-off") {
       o.echo = false;
+    } else if (arg == "--lf-only") {
+      o.lf_only = true;
     } else if (arg == "--silent") {
       o.silent = true;
     } else if (arg == "--verbose") {
@@ -65,7 +70,7 @@ int main(int argc, char** argv) {
   Options options;
   if (!Parse(argc, argv, options)) {
     std::cerr << "usage: fake_modem [--messages=N] [--contacts=N] [--memory=SM|ME] [--echo-off]\n"
-                 "                  [--delay=MS] [--silent] [--verbose]\n";
+                 "                  [--lf-only] [--delay=MS] [--silent] [--verbose]\n";
     return 2;
   }
   // Signals are taken through a descriptor; the modem's thread inherits the mask.
@@ -78,6 +83,7 @@ int main(int argc, char** argv) {
 
   FakeModem modem;
   modem.SetEcho(options.echo);
+  modem.SetLfOnly(options.lf_only);
   for (int i = 1; i <= options.messages; ++i) {
     modem.AddMessage(options.memory, i, MessageStatus::kUnread, kDeliver);
   }
@@ -85,8 +91,10 @@ int main(int argc, char** argv) {
     modem.AddContact(options.memory, i, "9123" + std::to_string(4000 + i), 129, "Name " + std::to_string(i));
   }
   if (options.silent) modem.AddFault("", Fault::Silence());
-  if (options.delay_ms > 0) modem.AddFault("", Fault::Delay(milliseconds(options.delay_ms)));
-  if (options.delay_ms > 0) modem.AddFault("", Fault::Delay(milliseconds(options.delay_ms)).AfterPdu());
+  if (options.delay_ms > 0) {
+    modem.AddFault("", Fault::Delay(milliseconds(options.delay_ms)));
+    modem.AddFault("", Fault::Delay(milliseconds(options.delay_ms)).AfterPdu());
+  }
 
   std::cout << modem.SlavePath() << std::endl;
 
