@@ -1,0 +1,191 @@
+// send and sendlog run as a user runs them, against the fake modem on a
+// pseudo-terminal: what the modem receives byte for byte, the console lines,
+// the port's OutStatus, the send log and the exit status.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <regex>
+
+#include "store/dates.h"
+#include "support/fake_modem.h"
+#include "support/program.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+const std::string kQuit = "\r\nPress ENTER to quit\r\n";
+const std::string kCtrlZ = "\x1a";
+// 91234567 with country code 65, text "abc", 7-bit: the worked example.
+const std::string kAbcPdu = "0011000A9156193254760000FF0361F118";
+
+// The console text with every date and time after "Begins at: " and " @ "
+// replaced by <time>; the rest must match exactly.
+std::string Masked(const std::string& out) {
+  static const std::regex time_text("(Begins at: | @ )[^\r\n]+\r\n");
+  return std::regex_replace(out, time_text, "$1<time>\r\n");
+}
+
+std::string OutStatusLine(const Program& program, const FakeModem& modem) {
+  const std::string ini = program.ReadFile("quorvex.ini");
+  const size_t section = ini.find("[COM" + modem.SlavePath() + "]");
+  if (section == std::string::npos) return "";
+  const size_t key = ini.find("OutStatus=", section);
+  if (key == std::string::npos) return "";
+  return ini.substr(key, ini.find_first_of("\r\n", key) - key);
+}
+
+class SendTest : public ::testing::Test {
+ protected:
+  RunResult Send(const std::string& action, const std::string& mobile, const std::string& text) {
+    return program_.Run({"/action=" + action, modem_.PortOption(), "/ccode=65", "/mobile=" + mobile,
+                         "/msg=" + text});
+  }
+
+  FakeModem modem_;
+  Program program_;
+};
+
+TEST_F(SendTest, WorkedExampleArrivesDigitForDigitAndSendKeepsNoLog) {
+  const RunResult r = Send("send", "91234567", "abc");
+
+  EXPECT_EQ(r.exit_code, 0) << r;
+  EXPECT_EQ(modem_.Received(), "AT+CMGS=16\r" + kAbcPdu + kCtrlZ);
+  EXPECT_EQ(Masked(r.out), "Begins at: <time>\r\nOK => 91234567 @ <time>\r\n" + kQuit);
+  EXPECT_EQ(OutStatusLine(program_, modem_), "OutStatus=OK");
+  EXPECT_FALSE(program_.Exists("logs")) << "send appends nothing and creates no log folder";
+}
+
+TEST_F(SendTest, TextsGoOutInTheirAlphabet) {
+  struct Case {
+    std::string text;
+    std::string command;
+    std::string pdu;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"Привет", "AT+CMGS=25", "0011000A9156193254760008FF0C041F04400438043204350442",
+       "a Cyrillic text goes as UCS2"},
+      {"a{b}", "AT+CMGS=19", "0011000A9156193254760000FF06E10D4ABC4901",
+       "braces go through the extension table: 6 septets"},
+      {"@£$", "AT+CMGS=16", "0011000A9156193254760000FF03808000", "GSM codes 0, 1 and 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    modem_.ClearRecord();
+    const RunResult r = Send("send", "91234567", c.text);
+    EXPECT_EQ(r.exit_code, 0) << r;
+    EXPECT_THAT(modem_.Commands(), ElementsAre(c.command, c.pdu));
+    EXPECT_THAT(modem_.SentPdus(), ElementsAre(c.pdu));
+  }
+}
+
+TEST_F(SendTest, ListSkipsShortItemsLogsEveryNumberAndGoesOnAfterAFailure) {
+  modem_.AddFault("AT+CMGS", Fault::Error().Nth(2));  // the second number is refused
+  const std::string text = "Say \"hi\", then go";
+
+  const RunResult r = Send("sendlog", "91234567;;123;99876543", text);
+
+  EXPECT_EQ(r.exit_code, 1) << "one number was not sent\n" << r;
+  EXPECT_EQ(Masked(r.out),
+            "Begins at: <time>\r\nOK => 91234567 @ <time>\r\nFail => 99876543 @ <time>\r\n" + kQuit);
+  ASSERT_EQ(modem_.Commands().size(), 3u) << "the empty item and 123 are never sent";
+  EXPECT_EQ(modem_.Commands()[2], "AT+CMGS=" + std::to_string(modem_.Commands()[1].size() / 2 - 1));
+  EXPECT_EQ(OutStatusLine(program_, modem_), "OutStatus=Error");
+
+  // One file for the day; each record is CSV with the text's quotes doubled.
+  const std::string log_name = "OutSMS_" + FormatFileDate(std::time(nullptr)) + ".txt";
+  EXPECT_THAT(program_.Logs(), ElementsAre(log_name));
+  const std::string device = "COM" + modem_.SlavePath();
+  const std::string when = R"("\d{4}-[A-Z][a-z]{2}-\d{2} \d{2}:\d{2}:\d{2}")";
+  const std::string fields = R"(,"Say ""hi"", then go",")" + device + "\"\r\n";
+  const std::regex log(R"("Sent","91234567",)" + when + fields + R"("Fail","99876543",)" + when + fields);
+  const std::string content = program_.ReadFile("logs/" + log_name);
+  EXPECT_TRUE(std::regex_match(content, log)) << content;
+}
+
+TEST_F(SendTest, ListFileOfContactLinesSendsItsNumbers) {
+  program_.WriteFile("friends.txt", "1,\"+91234567\",145,\"Ann\"\r\n2,\"99876543\",129,\"Bob\"\r\n");
+
+  const RunResult r = Send("send", "friends.txt", "abc");
+
+  EXPECT_EQ(r.exit_code, 0) << r;
+  EXPECT_EQ(Masked(r.out),
+            "Begins at: <time>\r\nOK => 91234567 @ <time>\r\nOK => 99876543 @ <time>\r\n" + kQuit);
+  EXPECT_THAT(modem_.SentPdus(),
+              ElementsAre(kAbcPdu, "0011000A9156997856340000FF0361F118"));
+}
+
+// Each case is one run with one number; the modem misbehaves after the
+// command or after the PDU.
+TEST_F(SendTest, ModemRefusalsFailTheNumberAndNameTheirCause) {
+  struct Case {
+    std::string prefix;
+    Fault fault;
+    std::vector<std::string> commands;
+    std::string status;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"AT+CMGS", Fault::Error(), {"AT+CMGS=16"}, "OutStatus=Error", "ERROR to the command: no PDU"},
+      {"AT+CMGS", Fault::CmsError(500).AfterPdu(), {"AT+CMGS=16", kAbcPdu},
+       "OutStatus=Buffer: +CMS ERROR: 500", "the cause from +CMS on"},
+      {"AT+CMGS", Fault::Raw("\r\nERROR\r\n").AfterPdu(), {"AT+CMGS=16", kAbcPdu},
+       "OutStatus=Buffer: " + kAbcPdu + " ERROR", "no +CMS: all that came, the echo included"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    modem_.ClearFaults();
+    modem_.ClearRecord();
+    modem_.AddFault(c.prefix, c.fault);
+
+    const RunResult r = Send("send", "91234567", "abc");
+
+    EXPECT_EQ(r.exit_code, 1) << r;
+    EXPECT_EQ(Masked(r.out), "Begins at: <time>\r\nFail => 91234567 @ <time>\r\n" + kQuit);
+    EXPECT_EQ(modem_.Commands(), c.commands);
+    EXPECT_THAT(OutStatusLine(program_, modem_), HasSubstr(c.status));
+    EXPECT_EQ(modem_.Received().find(kCtrlZ) != std::string::npos, c.commands.size() == 2)
+        << "a PDU goes out only after a command that was not refused";
+    modem_.FlushLine();
+  }
+}
+
+TEST_F(SendTest, NothingSentWhenTheLinkFailsOrNoItemIsANumber) {
+  const RunResult no_link = program_.Run(
+      {"/action=sendlog", "/port=/dev/quorvex-no-such-port", "/mobile=91234567", "/msg=abc"});
+  EXPECT_EQ(no_link.exit_code, 1) << no_link;
+  EXPECT_EQ(no_link.out, kQuit) << "nothing is printed when the link does not open";
+
+  const RunResult short_items = Send("sendlog", "123;12", "abc");
+  EXPECT_EQ(short_items.exit_code, 1) << "no number was sent\n" << short_items;
+  EXPECT_EQ(Masked(short_items.out), "Begins at: <time>\r\n" + kQuit);
+  EXPECT_TRUE(modem_.Commands().empty());
+  EXPECT_FALSE(program_.Exists("logs"));
+}
+
+// The two waits of a submission run out in one program run: the first number
+// never gets its ">" prompt (its PDU goes out after up to 8 s and is taken),
+// the second gets no confirmation within 15 s.
+TEST_F(SendTest, MissingPromptStillSendsAndMissingConfirmationTimesOut) {
+  modem_.AddFault("AT+CMGS", Fault::NoPrompt().Nth(1));
+  modem_.AddFault("AT+CMGS", Fault::Silence().AfterPdu().Nth(2));
+
+  const RunResult r = Send("sendlog", "91234567;99876543", "abc");
+
+  EXPECT_EQ(r.exit_code, 1) << r;
+  EXPECT_EQ(Masked(r.out),
+            "Begins at: <time>\r\nOK => 91234567 @ <time>\r\nFail => 99876543 @ <time>\r\n" + kQuit);
+  EXPECT_THAT(modem_.Commands(), ElementsAre("AT+CMGS=16", kAbcPdu, "AT+CMGS=16",
+                                            "0011000A9156997856340000FF0361F118"))
+      << "both PDUs were written";
+  EXPECT_EQ(OutStatusLine(program_, modem_), "OutStatus=TimeOut");
+  EXPECT_GE(r.elapsed, std::chrono::seconds(7 + 14)) << "each wait ran to its limit";
+  const std::string log = program_.ReadLog("OutSMS_");
+  EXPECT_THAT(log, HasSubstr("\"Sent\",\"91234567\""));
+  EXPECT_THAT(log, HasSubstr("\"Fail\",\"99876543\""));
+}
+
+}  // namespace
