@@ -61,6 +61,76 @@ TEST(MenuProgramTest, DeclinedCommandDoesNotRunAndQQuits) {
   EXPECT_THAT(program.ReadFile("quorvex.ini"), Not(HasSubstr("Initialisation")));
 }
 
+struct PathCase {
+  std::string typed;    // the answers, one a line
+  std::string command;  // what the confirmation shows
+  std::vector<std::string> retries;
+};
+
+// Every path of the main menu, its retries included, seen at the
+// confirmation, then declined: nothing runs.
+TEST(MenuProgramTest, EveryMenuPathBuildsItsCommand) {
+  const PathCase cases[] = {
+      {"I\nx\n\n3\nfast\n\n14400\n", " /action=init /stopbits=0 /port=3 /baud=14400",
+       {"Invalid port number, try again!\r\n", "Invalid baud rate, try again!\r\n" + kBaudPrompt +
+                                                   "Invalid baud rate, try again!\r\n"}},
+      {"s\ni\n91234567;99876543\n\nHello\n", " /action=sendlog /port=IR /mobile=91234567;99876543 /msg=Hello",
+       {kMessagePrompt + "Empty message, try again!\r\n" + kMessagePrompt}},
+      {"S\n2\nlist.txt\n" + std::string(161, 'a') + "\n" + std::string(160, 'b') + "\n",
+       " /action=sendlog /port=2 /mobile=list.txt /msg=" + std::string(160, 'b'),
+       {"Message exceeds 160 characters, try shorten your message!\r\n"}},
+      {"S\n2\n91234567\n1 /2 cup /action=about\n1/2 cup\n", " /action=sendlog /port=2 /mobile=91234567 /msg=1/2 cup",
+       {"Message cannot contain \" /\" (a blank before a slash), try again!\r\n"}},
+      {"R\na\n5\n", " /readmem=SM /newsms=file /action=readall /port=5", {kReadPrompt}},
+      {"r\n\ni\n", " /readmem=SM /newsms=file /action=read /port=IR", {}},
+      {"C\n2\n5\n1\n", " /port=2 /action=importsim", {"Invalid choice, try again!\r\n" + kContactsMenu}},
+      {"c\n2\n2\n", " /port=2 /action=importphone", {}},
+      {"C\n2\n3\n\n  \nbook.txt\n", " /port=2 /action=exportsim /file=book.txt",
+       {"\r\nEnter filename:\r\nEnter filename:\r\nEnter filename:"}},
+      {"C\n2\n4\nmy book.txt\n", " /port=2 /action=exportphone /file=my book.txt", {}},
+  };
+  Program program;
+  program.WriteFile("quorvex.ini", "[Defaults]\nCmdLineView=True\n");
+  for (const PathCase& c : cases) {
+    SCOPED_TRACE(c.command);
+    const RunResult r = program.Run({}, Typed(c.typed + "\nq\n"));
+    EXPECT_EQ(r.exit_code, 0) << r;
+    EXPECT_THAT(r.out, HasSubstr("\r\nCommand: quorvex.exe" + c.command + "\r\nRun command? [Y/N]:" + kMainMenu)) << r;
+    for (const std::string& retry : c.retries) EXPECT_THAT(r.out, HasSubstr(retry)) << r;
+    EXPECT_THAT(r.out, Not(HasSubstr(kContinue))) << "declined: nothing ran";
+  }
+  EXPECT_FALSE(program.Exists("logs"));
+}
+
+TEST(MenuProgramTest, DefaultSettingsWalkOnAnEmptyProfile) {
+  Program program;
+  const RunResult r = program.Run({}, Typed("d\nabc\n 44 \nx\n300\nb\n y \nq\n"));
+  EXPECT_EQ(r.exit_code, 0) << r;
+  EXPECT_EQ(r.out, kMainMenu + kCountryPrompt + "Invalid entry, only numbers are allowed!\r\n" + kCountryPrompt +
+                       kDefaultPortPrompt + "Invalid entry, try again!\r\n" + kDefaultPortPrompt +
+                       "Current default screen color is: WHITE\r\n" + kColorPrompt +
+                       "Confirmation of command is turned OFF.\r\n" + kConfirmPrompt + kMainMenu)
+      << r;
+  const std::string ini = program.ReadFile("quorvex.ini");
+  for (const char* line : {"CountryCode=44", "Port=300", "Color=1", "CmdLineView=True"})
+    EXPECT_THAT(ini, HasSubstr(line)) << ini;
+}
+
+TEST(MenuProgramTest, DefaultSettingsWalkOnAFilledProfile) {
+  Program program;
+  program.WriteFile("quorvex.ini", "[Defaults]\nCountryCode=65\nPort=3\nColor=1\nCmdLineView=True\n");
+  const RunResult r = program.Run({}, Typed("D\n\ni\nw\n\nq\n"));
+  EXPECT_EQ(r.exit_code, 0) << r;
+  EXPECT_EQ(r.out, kMainMenu + "Current default country code is: 65\r\n" + kCountryPrompt +
+                       "Current default port is: 3\r\n" + kDefaultPortPrompt +
+                       "Current default screen color is: BLUE\r\n" + kColorPrompt +
+                       "Confirmation of command is turned ON.\r\n" + kConfirmPrompt + kMainMenu)
+      << r;
+  const std::string ini = program.ReadFile("quorvex.ini");
+  for (const char* line : {"CountryCode=65", "Port=IR", "Color=7", "CmdLineView=False"})
+    EXPECT_THAT(ini, HasSubstr(line)) << ini;
+}
+
 TEST(MenuProgramTest, BuiltCommandMeetsTheOptionChecksThenEnterOrTextAfterIt) {
   Program program;
   // A speed outside the twelve passes the prompt and fails the command's
@@ -149,16 +219,19 @@ TEST(MenuProgramTest, SendBuiltByTheMenuReachesTheModemAndTheLog) {
   EXPECT_THAT(log, HasSubstr(",\"Hello from the menu\",\"COM3\""));
 }
 
-TEST(MenuProgramTest, InitBuiltByTheMenuOnTheDefaultPort) {
+TEST(MenuProgramTest, InitBuiltByTheMenuOnTheDefaultPortAndConfirmed) {
   FakeModem modem;
   Program program;
-  program.WriteFile("quorvex.ini", ProfileWithModem(modem, "Port=3\n"));
-  const RunResult r = program.Run({}, Typed("I\n\n115200\n\nq\n"));
+  program.WriteFile("quorvex.ini", ProfileWithModem(modem, "Port=3\nCmdLineView=True\n"));
+  const RunResult r = program.Run({}, Typed("I\n\n115200\n y \n\nq\n"));
   if (r.out.find("initialised") == std::string::npos && ModemStubHolds("bool ActionInit(")) {
     GTEST_SKIP() << "the init action is still a placeholder (src/modem/stubs_modem.cpp)";
   }
   EXPECT_EQ(r.exit_code, 0) << r;
-  EXPECT_EQ(r.out, kMainMenu + kPortPrompt + kBaudPrompt + "GSM Modem/phone IS initialised\r\n" + kContinue + kMainMenu)
+  EXPECT_EQ(r.out, kMainMenu + kPortPrompt + kBaudPrompt +
+                       "\r\nCommand: quorvex.exe /action=init /stopbits=0 /port=3 /baud=115200\r\n"
+                       "Run command? [Y/N]:GSM Modem/phone IS initialised\r\n" +
+                       kContinue + kMainMenu)
       << r;
   const std::vector<std::string> commands = modem.Commands();
   EXPECT_EQ(commands, (std::vector<std::string>{"ATZ", "ATE0", "AT+CMGF=0"}));
