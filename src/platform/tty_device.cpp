@@ -2,6 +2,7 @@
 // SerialDevice.
 #include <fcntl.h>
 #include <linux/serial.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -36,7 +37,9 @@ class TtyDevice : public SerialDevice {
     do n = ::read(fd_, buffer, size);
     while (n < 0 && errno == EINTR);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return IoResult::kPending;
-    // End of file or an error: the line hung up and stays readable for ever.
+    // A terminal set to return at once (VMIN 0) reads 0 bytes when nothing
+    // came; only a hang-up makes it 0 for ever, and keeps it readable.
+    if (n == 0 && !HungUp()) return IoResult::kPending;
     hung_up_ = n <= 0;
     if (n < 0) return IoResult::kFailed;
     count = static_cast<size_t>(n);
@@ -100,6 +103,11 @@ class TtyDevice : public SerialDevice {
 
  private:
   enum class Counting { kYes, kUnsupported, kFailed };
+
+  bool HungUp() const {
+    pollfd p{fd_, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR)) != 0;
+  }
 
   Counting ReadCounts(ErrorCounts& counts) const {
     serial_icounter_struct ic{};

@@ -65,8 +65,9 @@ bool EncodeLineSettings(const LineSettings& s, termios2& t) {
   t.c_ispeed = s.baud_rate;
   t.c_ospeed = s.baud_rate;
 
-  // Reads never wait in the kernel: the descriptor is non-blocking anyway.
-  t.c_cc[VMIN] = 0;
+  // With the descriptor non-blocking, a read with nothing there says so
+  // (EAGAIN) instead of returning 0 as if the line had hung up.
+  t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
   t.c_cc[VSTART] = s.xon_char;
   t.c_cc[VSTOP] = s.xoff_char;
