@@ -1,0 +1,84 @@
+// `at` run as a user runs it, against the fake modem on a pty.
+#include <chrono>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "support/fake_modem.h"
+#include "support/program.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kQuit = "\r\nPress ENTER to quit\r\n";
+
+struct AtCase {
+  const char* name;
+  std::function<void(FakeModem&)> setup;
+  std::string command;
+  std::string out;
+  int status;
+};
+
+TEST(AtProgramTest, ReportsWhetherTheModemAnsweredOk) {
+  const AtCase cases[] = {
+      {"echoing modem", [](FakeModem&) {}, "AT+CMGF=0", "OK for AT+CMGF=0\r\n", 0},
+      {"echo off", [](FakeModem& m) { m.SetEcho(false); }, "AT", "OK for AT\r\n", 0},
+      {"ERROR", [](FakeModem& m) { m.AddFault("AT+CSQ", Fault::Error()); }, "AT+CSQ",
+       "Error for AT+CSQ\r\n", 1},
+      {"+CME ERROR", [](FakeModem&) {}, "AT+CPBS=\"XY\"", "Error for AT+CPBS=\"XY\"\r\n", 1},
+      {"LF-only modem", [](FakeModem& m) { m.SetLfOnly(true); }, "AT", "OK for AT\r\n", 0},
+      {"reply split over several reads", [](FakeModem& m) { m.AddFault("AT", Fault::Split(6, 20ms)); },
+       "AT", "OK for AT\r\n", 0},
+      {"OK only inside a line, then ERROR",
+       [](FakeModem& m) { m.AddFault("AT+CPBR", Fault::Raw("\r\n+CPBR: 1,\"1\",129,\"BOOK\"\r\n\r\nERROR\r\n")); },
+       "AT+CPBR=1", "Error for AT+CPBR=1\r\n", 1},
+  };
+  Program program;
+  for (const AtCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeModem modem;
+    c.setup(modem);
+    const RunResult r = program.Run({"/action=at", "/msg=" + c.command, modem.PortOption()});
+    EXPECT_EQ(r.out, c.out + kQuit) << r;
+    EXPECT_EQ(r.exit_code, c.status) << r;
+    EXPECT_EQ(modem.Commands(), std::vector<std::string>{c.command}) << "sent once, as typed";
+  }
+}
+
+TEST(AtProgramTest, SilentModemGivesErrorAfterTheTimeLimit) {
+  FakeModem modem;
+  modem.AddFault("AT", Fault::Silence());
+  Program program;
+  const RunResult r = program.Run({"/action=at", "/msg=AT", modem.PortOption()});
+  EXPECT_EQ(r.out, "Error for AT\r\n" + kQuit) << r;
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_GE(r.elapsed, 9s);
+  EXPECT_LT(r.elapsed, 11s);
+}
+
+TEST(AtProgramTest, PortThatCannotBeOpenedPrintsNothing) {
+  Program program;
+  const RunResult r = program.Run({"/action=at", "/msg=AT", "/port=/dev/quorvex-no-such-port"});
+  EXPECT_EQ(r.out, kQuit) << r;
+  EXPECT_EQ(r.exit_code, 1);
+}
+
+TEST(AtProgramTest, InfraredLinkOnThePortNamedInTheProfile) {
+  FakeModem modem;
+  Program program;
+  program.WriteFile("quorvex.ini", "[Ports]\r\nIR=" + modem.SlavePath() + "\r\n");
+  RunResult r = program.Run({"/action=at", "/msg=AT", "/port=IR"});
+  EXPECT_EQ(r.out, "OK for AT\r\n" + kQuit) << r;
+  EXPECT_EQ(r.exit_code, 0);
+
+  modem.AddFault("AT+CSQ", Fault::Error());
+  r = program.Run({"/action=at", "/msg=AT+CSQ", "/port=IR"});
+  EXPECT_EQ(r.out, "Error for AT+CSQ\r\n" + kQuit) << r;
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_LT(r.elapsed, 5s) << "an error reply ends the wait at once";
+  EXPECT_EQ(modem.Commands(), (std::vector<std::string>{"AT", "AT+CSQ"}));
+}
+
+}  // namespace
