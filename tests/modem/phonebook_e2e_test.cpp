@@ -1,0 +1,204 @@
+// importsim, importphone, exportsim and exportphone run as a user runs them,
+// against the fake modem: the commands it receives, its phonebooks, the
+// console text, the day's contacts file and the exit status.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "store/dates.h"
+#include "support/fake_modem.h"
+#include "support/program.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+
+const std::string kQuit = "\r\nPress ENTER to quit\r\n";
+const std::string kSaved = "\r\nContacts saved. Check the log folder.\r\n";
+
+// Names a phonebook read must survive: "OK" and "ERROR" inside an entry,
+// quotes and commas, letters beyond ASCII.
+const std::vector<std::string> kHardNames = {
+    "BOOK", "OK", "ERROR", "Smith, John", "Ann \"Annie\" Lee", "Zoë Ørsted", "Łukasz", "李小龍", "",
+};
+
+std::string FileName(const std::string& prefix) {
+  return prefix + FormatFileDate(std::time(nullptr)) + ".txt";
+}
+
+// The lines of the entries, each followed by CR LF.
+std::string EntryText(const std::vector<PhonebookEntry>& entries) {
+  std::string text;
+  for (const PhonebookEntry& e : entries) text += e.line + "\r\n";
+  return text;
+}
+
+std::vector<std::string> Lines(const std::vector<PhonebookEntry>& entries) {
+  std::vector<std::string> lines;
+  for (const PhonebookEntry& e : entries) lines.push_back(e.line);
+  return lines;
+}
+
+// Stores the hard names first, then plain ones up to `count` entries.
+void FillPhonebook(FakeModem& modem, const std::string& memory, int count) {
+  for (int i = 1; i <= count; ++i) {
+    const size_t hard = static_cast<size_t>(i - 1);
+    const std::string name = hard < kHardNames.size() ? kHardNames[hard] : "Name " + std::to_string(i);
+    if (i % 3 == 0) {
+      modem.AddContact(memory, i, "+6591" + std::to_string(230000 + i), 145, name);
+    } else {
+      modem.AddContact(memory, i, "91" + std::to_string(230000 + i), 129, name);
+    }
+  }
+}
+
+class PhonebookTest : public ::testing::Test {
+ protected:
+  RunResult Run(const std::string& action, const std::vector<std::string>& more = {}) {
+    std::vector<std::string> args = {"/action=" + action, modem_.PortOption()};
+    args.insert(args.end(), more.begin(), more.end());
+    return program_.Run(args);
+  }
+
+  FakeModem modem_;
+  Program program_;
+};
+
+TEST_F(PhonebookTest, ImportOfAFullSimKeepsEveryEntryWhateverItsName) {
+  FillPhonebook(modem_, "SM", 250);
+  // The reply trickles in, so "OK" of BOOK may end a read chunk.
+  modem_.AddFault("AT+CPBR=1", Fault::Split(64, milliseconds(1)));
+  const std::string entries = EntryText(modem_.Contacts("SM"));
+
+  const RunResult r = Run("importsim");
+
+  EXPECT_EQ(r.exit_code, 0) << r;
+  EXPECT_THAT(modem_.Commands(), ElementsAre("AT+CPBS=\"SM\"", "AT+CPBR=?", "AT+CPBR=1,250"));
+  EXPECT_EQ(r.out, entries + kSaved + kQuit);
+  EXPECT_THAT(program_.Logs(), ElementsAre(FileName("SIMContacts_")));
+  EXPECT_EQ(program_.ReadLog("SIMContacts_"), entries + "\r\n") << "one batch, then an empty line";
+}
+
+TEST_F(PhonebookTest, ExportOfAnImportedFileRebuildsThePhonebook) {
+  FillPhonebook(modem_, "SM", 12);
+  const std::vector<PhonebookEntry> sim = modem_.Contacts("SM");
+  ASSERT_EQ(Run("importsim").exit_code, 0);
+  modem_.ClearRecord();
+
+  const RunResult r = Run("exportphone", {"/file=logs/" + FileName("SIMContacts_")});
+
+  // The empty line behind the batch goes out as a bare AT+CPBW=, which the
+  // modem refuses; only empty lines follow it, so nothing was lost.
+  EXPECT_EQ(r.exit_code, 0) << r;
+  std::string out;
+  std::vector<std::string> commands = {"AT+CPBS=\"ME\""};
+  for (const std::string& line : Lines(sim)) {
+    out += "Exporting => " + line + "\r\n";
+    commands.push_back("AT+CPBW=" + line);
+  }
+  commands.push_back("AT+CPBW=");
+  EXPECT_EQ(r.out, out + "Exporting => \r\n" + kQuit);
+  EXPECT_EQ(modem_.Commands(), commands);
+  EXPECT_EQ(Lines(modem_.Contacts("ME")), Lines(sim));
+}
+
+TEST_F(PhonebookTest, TwoImportsOfADayShareOneFileAndItsExportStopsAfterTheFirstBatch) {
+  modem_.AddContact("ME", 1, "91234567", 129, "Ann");
+  modem_.AddContact("ME", 2, "99876543", 129, "Bob");
+  ASSERT_EQ(Run("importphone").exit_code, 0);
+  const std::string first = EntryText(modem_.Contacts("ME"));
+  modem_.AddContact("ME", 7, "93334444", 129, "Cid");
+  ASSERT_EQ(Run("importphone").exit_code, 0);
+  const std::string second = EntryText(modem_.Contacts("ME"));
+
+  EXPECT_THAT(program_.Logs(), ElementsAre(FileName("PhoneContacts_")));
+  EXPECT_EQ(program_.ReadLog("PhoneContacts_"), first + "\r\n" + second + "\r\n");
+
+  // The empty line between the batches is refused and ends the export: the
+  // second batch never reaches the SIM, and the exit status says so.
+  const RunResult r = Run("exportsim", {"/file=logs/" + FileName("PhoneContacts_")});
+  EXPECT_EQ(r.exit_code, 1) << r;
+  EXPECT_EQ(r.out, "Exporting => 1,\"91234567\",129,\"Ann\"\r\nExporting => 2,\"99876543\",129,\"Bob\"\r\n"
+                   "Exporting => \r\n" + kQuit);
+  EXPECT_EQ(modem_.Contacts("SM").size(), 2u);
+}
+
+// Imports that save nothing: they print nothing and leave no file.
+TEST_F(PhonebookTest, ImportsThatFindNothingOrFailWriteNoFile) {
+  struct Case {
+    std::string action;
+    std::string prefix;
+    Fault fault;
+    size_t commands;
+    int status;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"importphone", "", Fault{}, 3, 0, "an empty phonebook is no failure"},
+      {"importsim", "AT+CPBR=?", Fault::Raw("\r\n+CPBR: 1-250,40,14\r\n\r\nOK\r\n"), 2, 1,
+       "a range reply without parentheses"},
+      {"importsim", "AT+CPBS", Fault::CmeError(3), 1, 1, "the memory cannot be selected"},
+      {"importsim", "AT+CPBR=1", Fault::Error(), 3, 1, "the read is refused"},
+      {"importsim", "AT+CPBR=1", Fault::Raw("\r\n+CPBR:\r\n\r\nOK\r\n"), 3, 1,
+       "an entry prefix with nothing behind it"},
+  };
+  FillPhonebook(modem_, "SM", 5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    modem_.ClearFaults();
+    modem_.ClearRecord();
+    if (!c.prefix.empty()) modem_.AddFault(c.prefix, c.fault);
+
+    const RunResult r = Run(c.action);
+
+    EXPECT_EQ(r.exit_code, c.status) << r;
+    EXPECT_EQ(r.out, kQuit);
+    EXPECT_EQ(modem_.Commands().size(), c.commands);
+    EXPECT_FALSE(program_.Exists("logs"));
+    modem_.FlushLine();
+  }
+}
+
+// Hand-written export files, each into an empty SIM.
+TEST_F(PhonebookTest, ExportWritesLineByLineUntilTheModemRefuses) {
+  const std::string ann = "1,\"91234567\",129,\"Ann\"";
+  const std::string bob = "2,\"99876543\",129,\"Bob\"";
+  const std::string zed = "300,\"93334444\",129,\"Zed\"";  // beyond the SIM's 250 places
+  struct Case {
+    std::string content;  // empty: no file is written
+    std::vector<std::string> file_option;
+    std::vector<std::string> exported;
+    std::vector<std::string> stored;
+    int status;
+    const char* note;
+  };
+  const Case cases[] = {
+      {ann + "\n" + bob + "\n", {"/file=book.txt"}, {ann, bob, ""}, {ann, bob}, 0,
+       "LF line ends of a file saved on Linux"},
+      {ann + "\r\n" + bob, {"/file=book.txt"}, {ann, bob}, {ann, bob}, 0, "no line end at the end"},
+      {ann + "\r\n" + zed + "\r\n" + bob + "\r\n", {"/file=book.txt"}, {ann, zed}, {ann}, 1,
+       "+CME ERROR stops the export; the entries before it stay written"},
+      {"", {"/file=absent.txt"}, {}, {}, 1, "a missing file"},
+      {"", {}, {}, {}, 1, "no /file= at all"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    FakeModem modem;
+    Program program;
+    if (!c.content.empty()) program.WriteFile("book.txt", c.content);
+    std::vector<std::string> args = {"/action=exportsim", modem.PortOption()};
+    args.insert(args.end(), c.file_option.begin(), c.file_option.end());
+
+    const RunResult r = program.Run(args);
+
+    EXPECT_EQ(r.exit_code, c.status) << r;
+    std::string out;
+    for (const std::string& line : c.exported) out += "Exporting => " + line + "\r\n";
+    EXPECT_EQ(r.out, out + kQuit);
+    EXPECT_EQ(modem.Commands().size(), 1 + c.exported.size());
+    EXPECT_EQ(Lines(modem.Contacts("SM")), c.stored);
+  }
+}
+
+}  // namespace
