@@ -22,6 +22,7 @@
 #include "platform/event_loop.h"
 #include "platform/program_folder.h"
 #include "serial/comm_port.h"
+#include "serial/port_timers.h"
 #include "serial/receive_buffer.h"
 #include "support/fake_modem.h"
 #include "support/program.h"
@@ -35,18 +36,11 @@ using Clock = std::chrono::steady_clock;
 class Link {
  public:
   explicit Link(bool receive_event) {
-    poll_timer_ = loop_.SetTimer(100, PollTimerProc);
-    tick_timer_ = loop_.SetTimer(1000, TickTimerProc);
-    if (receive_event) loop_.SetReadySource(CommPortWaitable, PollTimerProc);
+    if (!receive_event) loop_.ClearReadySource();
     modem_.SetEcho(false);
     at_.SetDeviceName("COM" + modem_.SlavePath());
     at_.SetWaitFor("OK");
     at_.SetAT("AT");
-  }
-  ~Link() {
-    loop_.ClearReadySource();
-    loop_.KillTimer(tick_timer_);
-    loop_.KillTimer(poll_timer_);
   }
   bool Open() { return at_.OpenComm(); }
 
@@ -59,8 +53,7 @@ class Link {
   SteadyClock clock_;
   PollWaiter waiter_;
   EventLoop loop_{clock_, waiter_};
-  uint32_t poll_timer_ = 0;
-  uint32_t tick_timer_ = 0;
+  PortTimers timers_{loop_};
   FakeModem modem_;
   clsAT at_{loop_};  // last: released first, closing the port
 };

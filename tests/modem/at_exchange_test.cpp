@@ -12,6 +12,7 @@
 #include "platform/program_folder.h"
 #include "platform/serial_device.h"
 #include "serial/comm_port.h"
+#include "serial/port_timers.h"
 #include "serial/receive_buffer.h"
 #include "support/fake_modem.h"
 #include "support/temp_dir.h"
@@ -27,17 +28,7 @@ using Clock = std::chrono::steady_clock;
 // The program's timers and receive event around one modem object.
 class ExchangeTest : public ::testing::Test {
  protected:
-  ExchangeTest() {
-    poll_timer_ = loop_.SetTimer(100, PollTimerProc);
-    tick_timer_ = loop_.SetTimer(1000, TickTimerProc);
-    loop_.SetReadySource(CommPortWaitable, PollTimerProc);
-  }
-  ~ExchangeTest() override {
-    loop_.ClearReadySource();
-    loop_.KillTimer(tick_timer_);
-    loop_.KillTimer(poll_timer_);
-    RxBuffer.clear();
-  }
+  ~ExchangeTest() override { RxBuffer.clear(); }
 
   // A modem object on a fake modem's port, opened.
   std::unique_ptr<clsAT> OpenSerial(const FakeModem& modem) {
@@ -60,8 +51,7 @@ class ExchangeTest : public ::testing::Test {
   SteadyClock clock_;
   PollWaiter waiter_;
   EventLoop loop_{clock_, waiter_};
-  uint32_t poll_timer_ = 0;
-  uint32_t tick_timer_ = 0;
+  PortTimers timers_{loop_};
   FakeModem modem_;
 };
 
