@@ -7,38 +7,13 @@
 #include "modem/at.h"
 #include "platform/error.h"
 #include "platform/event_loop.h"
-#include "serial/comm_port.h"
-#include "serial/receive_buffer.h"
+#include "serial/port_timers.h"
 
 namespace {
 
 constexpr int kVersionMajor = 2004;
 constexpr int kVersionMinor = 1;
 constexpr int kVersionRevision = 4;
-
-// The poll and tick timers of one command: started after validation,
-// killed after the action (tick first, then poll), whatever happened.
-class CommandTimers {
- public:
-  explicit CommandTimers(EventLoop& loop) : loop_(loop) {
-    poll_timer_id_ = loop_.SetTimer(100, PollTimerProc);
-    tick_timer_id_ = loop_.SetTimer(1000, TickTimerProc);
-    // A port that has data is polled at once, not at the next tick.
-    loop_.SetReadySource(CommPortWaitable, PollTimerProc);
-  }
-  ~CommandTimers() {
-    loop_.ClearReadySource();
-    loop_.KillTimer(tick_timer_id_);
-    loop_.KillTimer(poll_timer_id_);
-  }
-  CommandTimers(const CommandTimers&) = delete;
-  CommandTimers& operator=(const CommandTimers&) = delete;
-
- private:
-  EventLoop& loop_;
-  uint32_t poll_timer_id_ = 0;
-  uint32_t tick_timer_id_ = 0;
-};
 
 bool IsLinkAction(const std::string& action) {
   static const char* const kActions[] = {"send",        "sendlog",   "importsim", "importphone",
@@ -103,7 +78,7 @@ int RunCommand(const std::string& cmdline, EventLoop& loop) {
     return kExitBadCommand;
   }
 
-  CommandTimers timers(loop);
+  PortTimers timers(loop);  // started after validation, killed after the action
   clsAT at(loop);  // released before the timers stop, closing the port
   at.SetDelay(static_cast<int16_t>(ConvertToInteger(options.Delay(), INT16_MIN, INT16_MAX, "clsCmdLine")));
   at.SetDeviceName(options.DeviceName());

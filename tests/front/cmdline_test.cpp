@@ -1,13 +1,12 @@
 #include "front/cmdline.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "platform/error.h"
 #include "platform/program_folder.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -16,27 +15,13 @@ namespace fs = std::filesystem;
 // Each test gets its own program folder (for quorvex.ini) and works in it.
 class CmdLineTest : public ::testing::Test {
  protected:
-  CmdLineTest() : folder_(MakeFolder()), program_folder_(folder_.string()) {
-    previous_cwd_ = fs::current_path();
-    fs::current_path(folder_);
+  CmdLineTest() : program_folder_(dir_.path()), previous_cwd_(fs::current_path()) {
+    fs::current_path(dir_.path());
   }
-  ~CmdLineTest() override {
-    fs::current_path(previous_cwd_);
-    fs::remove_all(folder_);
-  }
+  ~CmdLineTest() override { fs::current_path(previous_cwd_); }
 
-  static fs::path MakeFolder() {
-    std::string tmpl = (fs::temp_directory_path() / "qv-cmdline-XXXXXX").string();
-    return fs::path(mkdtemp(tmpl.data()));
-  }
-
-  void WriteFile(const std::string& name, const std::string& content) {
-    std::ofstream(folder_ / name, std::ios::binary) << content;
-  }
-  std::string ReadIni() {
-    std::ifstream in(folder_ / "quorvex.ini", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  void WriteFile(const std::string& name, const std::string& content) { dir_.WriteFile(name, content); }
+  std::string ReadIni() { return dir_.ReadFile("quorvex.ini"); }
 
   // Parses a command line the way the runner does.
   clsCmdLine Parse(const std::string& options) {
@@ -46,7 +31,7 @@ class CmdLineTest : public ::testing::Test {
     return cmd;
   }
 
-  fs::path folder_;
+  ScopedTempDir dir_;
   ScopedProgramFolder program_folder_;
   fs::path previous_cwd_;
 };

@@ -8,17 +8,10 @@
 #include "front/console.h"
 #include "platform/event_loop.h"
 #include "platform/program_folder.h"
+#include "support/scripted_terminal.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-class CaptureTerminal : public Terminal {
- public:
-  void Write(std::string_view text) override { screen += text; }
-  bool ReadLine(std::string&) override { return false; }
-  bool IsTerminal() const override { return false; }
-  std::string screen;
-};
 
 // Counts the waits the loop makes: none means no timer is left running.
 class CountingWaiter : public Waiter {
@@ -37,7 +30,7 @@ class RunCommandTest : public ::testing::Test {
 
   ScopedTempDir dir_;
   ScopedProgramFolder program_folder_;
-  CaptureTerminal terminal_;
+  ScriptedTerminal terminal_;
   clsConsole console_;
   SteadyClock clock_;
   CountingWaiter waiter_;
@@ -65,10 +58,10 @@ TEST_F(RunCommandTest, TimersAreGoneAfterEveryKindOfCommand) {
 TEST_F(RunCommandTest, QuietStaysSetAfterTheCommand) {
   RunCommand("quorvex /quiet /action=about", loop_);
   EXPECT_FALSE(Console->Output());
-  EXPECT_EQ(terminal_.screen, "");
+  EXPECT_EQ(terminal_.TakeScreen(), "");
   RunCommand("quorvex /action=about", loop_);
   EXPECT_TRUE(Console->Output());
-  EXPECT_EQ(terminal_.screen, AboutText());
+  EXPECT_EQ(terminal_.TakeScreen(), AboutText());
 }
 
 }  // namespace

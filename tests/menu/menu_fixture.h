@@ -15,30 +15,8 @@
 #include "front/console.h"
 #include "platform/program_folder.h"
 #include "platform/terminal.h"
+#include "support/scripted_terminal.h"
 #include "store/settings.h"
-
-class ScriptedTerminal : public Terminal {
- public:
-  void Write(std::string_view text) override { screen_ += text; }
-  bool ReadLine(std::string& line) override {
-    if (lines_.empty()) return false;  // the script ran out: end of input
-    line = lines_.front();
-    lines_.pop_front();
-    return true;
-  }
-  bool IsTerminal() const override { return tty_; }
-
-  void SetTerminal(bool tty) { tty_ = tty; }
-  void Type(std::initializer_list<std::string> lines) { lines_.insert(lines_.end(), lines); }
-  size_t Unread() const { return lines_.size(); }
-  // The screen since the last call.
-  std::string TakeScreen() { return std::exchange(screen_, ""); }
-
- private:
-  bool tty_ = false;
-  std::deque<std::string> lines_;
-  std::string screen_;
-};
 
 class MenuTest : public ::testing::Test {
  protected:

@@ -13,17 +13,10 @@
 #include "platform/event_loop.h"
 #include "platform/program_folder.h"
 #include "support/fake_modem.h"
+#include "support/scripted_terminal.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-class CaptureTerminal : public Terminal {
- public:
-  void Write(std::string_view text) override { screen += text; }
-  bool ReadLine(std::string&) override { return false; }
-  bool IsTerminal() const override { return false; }
-  std::string screen;
-};
 
 // Real time plus what was skipped.
 class SkippingClock : public Clock {
@@ -78,7 +71,7 @@ class ReadTimeOutTest : public ::testing::Test {
 
   ScopedTempDir dir_;
   ScopedProgramFolder folder_{dir_.path()};
-  CaptureTerminal terminal_;
+  ScriptedTerminal terminal_;
   clsConsole console_;
   SkippingClock clock_;
   FakeModem modem_;
@@ -113,13 +106,13 @@ TEST_F(ReadTimeOutTest, OutcomesOfSilentCommands) {
     modem_.ClearRecord();
     modem_.FlushLine();
     clock_.skipped_ms = 0;
-    terminal_.screen.clear();
+    terminal_.TakeScreen();
 
     EXPECT_EQ(Run("/action=read", c.silent), 1);
 
     EXPECT_GE(clock_.skipped_ms, c.limit_ms - 2000);
     EXPECT_LE(clock_.skipped_ms, c.limit_ms);
-    EXPECT_EQ(terminal_.screen, "\r\nRead New SMS: Error\r\n");
+    EXPECT_EQ(terminal_.TakeScreen(), "\r\nRead New SMS: Error\r\n");
     EXPECT_EQ(InStatus(), c.status);
   }
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/program_folder.h"
-#include "scratch_folder.h"
+#include "support/temp_dir.h"
 #include "store/dates.h"
 #include "store/file.h"
 
@@ -48,16 +48,16 @@ TEST(LogNameTest, OneNamePerTypeAndDay) {
 class LogFileTest : public ::testing::Test {
  protected:
   std::string TodaysLog(int type) const {
-    return dir.Take("logs/" + clsFile::LogFileName(type, std::time(nullptr)));
+    return dir.ReadFile("logs/" + clsFile::LogFileName(type, std::time(nullptr)));
   }
 
-  ScratchFolder dir;
-  ScopedProgramFolder folder{dir.Path()};
+  ScopedTempDir dir;
+  ScopedProgramFolder folder{dir.path()};
   clsFile file;
 };
 
 TEST_F(LogFileTest, AppendsCreateTheFolderAndShareOneFilePerDay) {
-  EXPECT_EQ(clsFile::LogFolder(), dir.Path() + "/logs");
+  EXPECT_EQ(clsFile::LogFolder(), dir.path() + "/logs");
   file.AppendTextFile("\"first\",\"1\"", 1);
   file.AppendTextFile("second\r\n", 1);  // its own line end leaves an empty line
   EXPECT_EQ(TodaysLog(1), "\"first\",\"1\"\r\nsecond\r\n\r\n");
@@ -68,7 +68,7 @@ TEST_F(LogFileTest, AppendsCreateTheFolderAndShareOneFilePerDay) {
 TEST_F(LogFileTest, UnknownTypeWritesNothing) {
   file.AppendTextFile("lost", 4);
   file.AppendTextFile("lost", -1);
-  EXPECT_FALSE(dir.Exists("logs") && !std::filesystem::is_empty(dir.File("logs")));
+  EXPECT_FALSE(dir.Exists("logs") && !std::filesystem::is_empty(dir.Path("logs")));
 }
 
 TEST_F(LogFileTest, AppendingLeavesTheCurrentDirectoryAlone) {
@@ -91,11 +91,11 @@ TEST_F(LogFileTest, ReadFileGivesTheContentUnchanged) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    dir.Put(c.name, c.content);
-    EXPECT_EQ(file.ReadFile(dir.File(c.name)), c.content);
+    dir.WriteFile(c.name, c.content);
+    EXPECT_EQ(file.ReadFile(dir.Path(c.name)), c.content);
   }
-  EXPECT_EQ(file.ReadFile(dir.File("missing.txt")), "");
-  EXPECT_EQ(file.ReadFile(dir.Path()), "");  // a folder cannot be read
+  EXPECT_EQ(file.ReadFile(dir.Path("missing.txt")), "");
+  EXPECT_EQ(file.ReadFile(dir.path()), "");  // a folder cannot be read
   EXPECT_EQ(file.ReadFile(""), "");
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "scratch_folder.h"
+#include "support/temp_dir.h"
 #include "store/ini.h"
 
 namespace {
@@ -23,9 +23,9 @@ struct ReadCase {
 
 class ProfileTest : public ::testing::Test {
  protected:
-  ProfileTest() { ini.SetFileName(dir.File("quorvex.ini")); }
+  ProfileTest() { ini.SetFileName(dir.Path("quorvex.ini")); }
 
-  ScratchFolder dir;
+  ScopedTempDir dir;
   clsINI ini;
 };
 
@@ -59,8 +59,8 @@ TEST_F(ProfileTest, ReadsHandWrittenFiles) {
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.label);
-    std::filesystem::remove(dir.File("quorvex.ini"));
-    if (c.file) dir.Put("quorvex.ini", c.file);
+    std::filesystem::remove(dir.Path("quorvex.ini"));
+    if (c.file) dir.WriteFile("quorvex.ini", c.file);
     std::string value = "untouched";
     EXPECT_EQ(ini.ReadValue(c.section, c.key, value), c.expected.has_value());
     EXPECT_EQ(value, c.expected.value_or("untouched"));
@@ -98,10 +98,10 @@ TEST_F(ProfileTest, WritesInPlaceAndKeepsEverythingElse) {
   };
   for (const WriteCase& c : cases) {
     SCOPED_TRACE(c.label);
-    std::filesystem::remove(dir.File("quorvex.ini"));
-    if (c.before) dir.Put("quorvex.ini", c.before);
+    std::filesystem::remove(dir.Path("quorvex.ini"));
+    if (c.before) dir.WriteFile("quorvex.ini", c.before);
     EXPECT_TRUE(ini.WriteValue(c.section, c.key, c.value));
-    EXPECT_EQ(dir.Take("quorvex.ini"), c.after);
+    EXPECT_EQ(dir.ReadFile("quorvex.ini"), c.after);
   }
 }
 
@@ -120,25 +120,25 @@ TEST_F(ProfileTest, ValueWithLineBreaksReadsBackOnOneLine) {
 
 TEST_F(ProfileTest, SeesAFileEditedByHandBetweenCalls) {
   ASSERT_TRUE(ini.WriteValue("Defaults", "Port", "3"));
-  dir.Put("quorvex.ini", "[Defaults]\r\nPort=5\r\n; added by hand\r\nColor=1\r\n");
+  dir.WriteFile("quorvex.ini", "[Defaults]\r\nPort=5\r\n; added by hand\r\nColor=1\r\n");
   std::string value;
   ASSERT_TRUE(ini.ReadValue("Defaults", "Port", value));
   EXPECT_EQ(value, "5");
   ASSERT_TRUE(ini.WriteValue("Defaults", "Port", "6"));
-  EXPECT_EQ(dir.Take("quorvex.ini"), "[Defaults]\r\nPort=6\r\n; added by hand\r\nColor=1\r\n");
+  EXPECT_EQ(dir.ReadFile("quorvex.ini"), "[Defaults]\r\nPort=6\r\n; added by hand\r\nColor=1\r\n");
 }
 
 TEST_F(ProfileTest, SectionsReadWriteAndEnumerate) {
-  dir.Put("quorvex.ini", "[A]\nx=1\n; old\ny = 2\n\n[B]\nz=3\n");
+  dir.WriteFile("quorvex.ini", "[A]\nx=1\n; old\ny = 2\n\n[B]\nz=3\n");
   std::vector<std::string> keys{"stale"}, values{"stale"};
   ASSERT_TRUE(ini.ReadSection("a", keys, values));
   EXPECT_EQ(keys, (std::vector<std::string>{"x", "y"}));
   EXPECT_EQ(values, (std::vector<std::string>{"1", "2"}));
 
   ASSERT_TRUE(ini.WriteSection("A", {"p", "q"}, {"1", "two\nlines"}));
-  EXPECT_EQ(dir.Take("quorvex.ini"), "[A]\np=1\nq=two lines\n\n[B]\nz=3\n");
+  EXPECT_EQ(dir.ReadFile("quorvex.ini"), "[A]\np=1\nq=two lines\n\n[B]\nz=3\n");
   ASSERT_TRUE(ini.WriteSection("C", {"k"}, {"v"}));
-  EXPECT_EQ(dir.Take("quorvex.ini"), "[A]\np=1\nq=two lines\n\n[B]\nz=3\n\n[C]\nk=v\n");
+  EXPECT_EQ(dir.ReadFile("quorvex.ini"), "[A]\np=1\nq=two lines\n\n[B]\nz=3\n\n[C]\nk=v\n");
 
   std::vector<std::string> names;
   ASSERT_TRUE(ini.Enum_SectionNames(names));
@@ -146,21 +146,21 @@ TEST_F(ProfileTest, SectionsReadWriteAndEnumerate) {
 }
 
 TEST_F(ProfileTest, EmptySectionAndNoSectionsReadAsFailures) {
-  dir.Put("quorvex.ini", "; nothing yet\n");
+  dir.WriteFile("quorvex.ini", "; nothing yet\n");
   std::vector<std::string> names{"kept"}, keys{"kept"}, values{"kept"};
   EXPECT_FALSE(ini.Enum_SectionNames(names));
   EXPECT_EQ(names, std::vector<std::string>{"kept"});
-  dir.Put("quorvex.ini", "[A]\n\n[B]\nk=v\n");
+  dir.WriteFile("quorvex.ini", "[A]\n\n[B]\nk=v\n");
   EXPECT_FALSE(ini.ReadSection("A", keys, values));
   EXPECT_EQ(keys, std::vector<std::string>{"kept"});
 }
 
 TEST_F(ProfileTest, WriteSectionWithUnequalArraysLeavesTheFileAlone) {
   const std::string before = "[A]\nx=1\n";
-  dir.Put("quorvex.ini", before);
+  dir.WriteFile("quorvex.ini", before);
   EXPECT_FALSE(ini.WriteSection("A", {"a", "b", "c"}, {"1", "2"}));
   EXPECT_EQ(ini.LastErrorDescription(), "Key array and Value array must be of the same size");
-  EXPECT_EQ(dir.Take("quorvex.ini"), before);
+  EXPECT_EQ(dir.ReadFile("quorvex.ini"), before);
 }
 
 TEST_F(ProfileTest, NoFileNameTouchesNoFile) {
@@ -180,30 +180,30 @@ TEST_F(ProfileTest, FailuresCarryTheSystemText) {
   std::string value;
   EXPECT_FALSE(ini.ReadValue("A", "k", value));  // no file
   EXPECT_EQ(ini.LastErrorDescription(), "No such file or directory");
-  dir.Put("quorvex.ini", "[A]\n");
+  dir.WriteFile("quorvex.ini", "[A]\n");
   EXPECT_FALSE(ini.ReadValue("A", "k", value));  // no key: no system cause
   EXPECT_EQ(ini.LastErrorDescription(), "An unknown error has occured");
 
   clsINI nowhere;
-  nowhere.SetFileName(dir.File("no-such-folder/quorvex.ini"));
+  nowhere.SetFileName(dir.Path("no-such-folder/quorvex.ini"));
   EXPECT_FALSE(nowhere.WriteValue("A", "k", "v"));
   EXPECT_EQ(nowhere.LastErrorDescription(), "No such file or directory");
   EXPECT_FALSE(dir.Exists("no-such-folder"));
 }
 
 TEST_F(ProfileTest, ReplacementLeavesNoTempFileAndKeepsModeAndLink) {
-  dir.Put("real.ini", "[A]\nx=1\n");
-  ::chmod(dir.File("real.ini").c_str(), 0640);
-  std::filesystem::create_symlink("real.ini", dir.File("quorvex.ini"));
+  dir.WriteFile("real.ini", "[A]\nx=1\n");
+  ::chmod(dir.Path("real.ini").c_str(), 0640);
+  std::filesystem::create_symlink("real.ini", dir.Path("quorvex.ini"));
 
   ASSERT_TRUE(ini.WriteValue("A", "x", "2"));
-  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("quorvex.ini")));
-  EXPECT_EQ(dir.Take("real.ini"), "[A]\nx=2\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("quorvex.ini")));
+  EXPECT_EQ(dir.ReadFile("real.ini"), "[A]\nx=2\n");
   struct stat st;
-  ASSERT_EQ(::stat(dir.File("real.ini").c_str(), &st), 0);
+  ASSERT_EQ(::stat(dir.Path("real.ini").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   size_t files = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path())) ++files;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++files;
   EXPECT_EQ(files, 2u);  // real.ini and the link, no temporary left
 }
 

@@ -6,7 +6,7 @@
 
 #include "platform/error.h"
 #include "platform/program_folder.h"
-#include "scratch_folder.h"
+#include "support/temp_dir.h"
 #include "store/settings.h"
 
 namespace {
@@ -14,15 +14,15 @@ namespace {
 class SettingsTest : public ::testing::Test {
  protected:
   void Store(const std::string& key, const std::string& text) {
-    dir.Put("quorvex.ini", "[Defaults]\n" + key + "=" + text + "\n");
+    dir.WriteFile("quorvex.ini", "[Defaults]\n" + key + "=" + text + "\n");
   }
 
-  ScratchFolder dir;
-  ScopedProgramFolder folder{dir.Path()};
+  ScopedTempDir dir;
+  ScopedProgramFolder folder{dir.path()};
   clsSettings settings;
 };
 
-TEST_F(SettingsTest, LivesBesideTheProgram) { EXPECT_EQ(settings.FileName(), dir.Path() + "/quorvex.ini"); }
+TEST_F(SettingsTest, LivesBesideTheProgram) { EXPECT_EQ(settings.FileName(), dir.path() + "/quorvex.ini"); }
 
 TEST_F(SettingsTest, MissingFileGivesDefaultsAndFirstSetCreatesIt) {
   EXPECT_EQ(settings.DefaultPort(), "");
@@ -33,7 +33,7 @@ TEST_F(SettingsTest, MissingFileGivesDefaultsAndFirstSetCreatesIt) {
   EXPECT_FALSE(dir.Exists("quorvex.ini"));
 
   settings.SetCountryCode("65");
-  EXPECT_EQ(dir.Take("quorvex.ini"), "[Defaults]\nCountryCode=65\n");
+  EXPECT_EQ(dir.ReadFile("quorvex.ini"), "[Defaults]\nCountryCode=65\n");
   EXPECT_EQ(clsSettings().CountryCode(), "65");  // nothing cached: a new object sees it
 }
 
@@ -45,7 +45,7 @@ TEST_F(SettingsTest, SettersStoreTheDocumentedText) {
   settings.SetCmdLineView(false);
   settings.SetLanguage("en");
   EXPECT_TRUE(settings.WriteValue("COM7", "OutStatus", "OK"));
-  EXPECT_EQ(dir.Take("quorvex.ini"),
+  EXPECT_EQ(dir.ReadFile("quorvex.ini"),
             "[Defaults]\nPort=7\nColor=-5\nCmdLineView=False\nLanguage=en\n\n[COM7]\nOutStatus=OK\n");
   EXPECT_EQ(settings.DefaultPort(), "7");
   EXPECT_EQ(settings.Color(), -5);
@@ -103,7 +103,7 @@ TEST_F(SettingsTest, MismatchIsRaisedAsTheObjectError) {
 }
 
 TEST_F(SettingsTest, FailedWritesAreIgnored) {
-  settings.SetFileName(dir.File("missing-folder/quorvex.ini"));
+  settings.SetFileName(dir.Path("missing-folder/quorvex.ini"));
   EXPECT_NO_THROW(settings.SetColor(2));
   EXPECT_NO_THROW(settings.SetDefaultPort("3"));
   EXPECT_FALSE(settings.WriteValue("COM3", "OutStatus", "OK"));
