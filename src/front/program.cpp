@@ -18,8 +18,8 @@ int RunMenuLoop(EventLoop& loop) {
       if (command.empty()) return kExitOk;
       try {
         RunCommand("quorvex" + command, loop);
-      } catch (const ObjectError&) {
-        // The failed command has ended; the loop goes on.
+      } catch (const std::exception&) {
+        // The failed command has ended after its clean-up; the loop goes on.
       }
       Console->ConsolePrint("\r\nPress ENTER to continue\r\n");
       if (!Console->ConsoleRead().empty()) return kExitOk;
@@ -58,8 +58,8 @@ int Main(Terminal& terminal, const std::string& raw_command_line) {
   if (line.find(" /") != std::string::npos) {
     try {
       status = RunCommand(line, loop);
-    } catch (const ObjectError&) {
-      status = kExitActionFailed;
+    } catch (const std::exception&) {
+      status = kExitActionFailed;  // the command ended early; Main goes on
     }
     if (console.Output()) {
       console.ConsolePrint("\r\nPress ENTER to quit\r\n");
