@@ -30,15 +30,11 @@ std::string clsConsole::ColorSequence(int attribute) {
 
 void clsConsole::OpenConsole() {
   if (!terminal_.IsTerminal()) return;  // no escape sequences into files and pipes
-  int color = 7;
   try {
-    color = clsSettings().Color();
+    terminal_.Write(ColorSequence(TextAttribute(clsSettings().Color())));
   } catch (const ObjectError&) {
     // A stored colour that does not convert leaves the colour as it is.
-    terminal_.Write(std::string("\x1b]0;") + kConsoleTitle + "\x07");
-    return;
   }
-  terminal_.Write(ColorSequence(TextAttribute(color)));
   terminal_.Write(std::string("\x1b]0;") + kConsoleTitle + "\x07");
 }
 

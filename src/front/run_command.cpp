@@ -1,5 +1,7 @@
 #include "front/run_command.h"
 
+#include <map>
+
 #include "front/cmdline.h"
 #include "front/console.h"
 #include "front/numeric.h"
@@ -15,16 +17,25 @@ constexpr int kVersionMajor = 2004;
 constexpr int kVersionMinor = 1;
 constexpr int kVersionRevision = 4;
 
-bool IsLinkAction(const std::string& action) {
-  static const char* const kActions[] = {"send",        "sendlog",   "importsim", "importphone",
-                                         "exportsim",   "exportphone", "at",      "read",
-                                         "readall"};
-  for (const char* name : kActions)
-    if (action == name) return true;
-  return false;
-}
-
 int Status(bool done) { return done ? kExitOk : kExitActionFailed; }
+
+// The actions that need the link opened first, by their exact names.
+using LinkAction = bool (*)(clsAT&, clsCmdLine&);
+const std::map<std::string, LinkAction>& LinkActions() {
+  static const std::map<std::string, LinkAction> actions = {
+      {"send", [](clsAT& at, clsCmdLine& o) { return ActionSend(at, o, false); }},
+      {"sendlog", [](clsAT& at, clsCmdLine& o) { return ActionSend(at, o, true); }},
+      {"importsim", [](clsAT& at, clsCmdLine&) { return ActionImportContacts(at, "SM"); }},
+      {"importphone", [](clsAT& at, clsCmdLine&) { return ActionImportContacts(at, "ME"); }},
+      {"exportsim", [](clsAT& at, clsCmdLine& o) { return ActionExportContacts(at, "SM", o.FileName()); }},
+      {"exportphone",
+       [](clsAT& at, clsCmdLine& o) { return ActionExportContacts(at, "ME", o.FileName()); }},
+      {"at", [](clsAT& at, clsCmdLine& o) { return ActionAt(at, o); }},
+      {"read", [](clsAT& at, clsCmdLine& o) { return ActionRead(at, o, false); }},
+      {"readall", [](clsAT& at, clsCmdLine& o) { return ActionRead(at, o, true); }},
+  };
+  return actions;
+}
 
 int Dispatch(clsAT& at, clsCmdLine& options) {
   const std::string& action = options.Action();
@@ -32,24 +43,11 @@ int Dispatch(clsAT& at, clsCmdLine& options) {
     Console->ConsolePrint(AboutText());
     return kExitOk;
   }
-  if (action == "init") {
-    at.SetBaud(options.BaudRate());
-    at.SetStopBits(options.StopBits());
-    return Status(ActionInit(at, options));
-  }
-  if (!IsLinkAction(action)) return kExitBadCommand;  // runs nothing, prints nothing
+  if (action == "init") return Status(ActionInit(at, options));  // opens the port itself
+  const auto link_action = LinkActions().find(action);
+  if (link_action == LinkActions().end()) return kExitBadCommand;  // runs nothing, prints nothing
   if (!at.OpenComm()) return kExitActionFailed;
-
-  if (action == "send") return Status(ActionSend(at, options, false));
-  if (action == "sendlog") return Status(ActionSend(at, options, true));
-  if (action == "importsim") return Status(ActionImportContacts(at, "SM"));
-  if (action == "importphone") return Status(ActionImportContacts(at, "ME"));
-  if (action == "exportsim") return Status(ActionExportContacts(at, "SM", options.FileName()));
-  if (action == "exportphone") return Status(ActionExportContacts(at, "ME", options.FileName()));
-  if (action == "at") return Status(ActionAt(at, options));
-  at.SetReaction(options.Reaction());
-  at.SetMemType(options.ReadSMSMem());
-  return Status(ActionRead(at, options, action == "readall"));
+  return Status(link_action->second(at, options));
 }
 
 }  // namespace

@@ -13,7 +13,6 @@ bool ActionInit(clsAT& at, clsCmdLine& options) {
 }
 
 bool ActionAt(clsAT& at, clsCmdLine& options) {
-  if (!at.OpenComm()) return false;
   at.SetWaitFor("OK");
   at.SetAT(options.SMSText());
   at.SetTerminator("\r");

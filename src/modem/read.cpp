@@ -97,7 +97,9 @@ bool clsAT::ReadSMS(bool ReadAll) {
   return result;
 }
 
-bool ActionRead(clsAT& at, clsCmdLine&, bool read_all) {
+bool ActionRead(clsAT& at, clsCmdLine& options, bool read_all) {
+  at.SetReaction(options.Reaction());
+  at.SetMemType(options.ReadSMSMem());
   const bool done = at.ReadSMS(read_all);
   const std::string words = done ? "Read New SMS: Completed\r\n" : "Read New SMS: Error\r\n";
   Console->ConsolePrint(read_all ? words : "\r\n" + words);
