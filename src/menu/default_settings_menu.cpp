@@ -12,10 +12,13 @@ namespace {
 using menu::Ask;
 using menu::Say;
 
-constexpr int32_t kBlue = 1;
-constexpr int32_t kGreen = 2;
-constexpr int32_t kRed = 4;
-constexpr int32_t kWhite = 7;
+// The colours offered: stored code, the letter that picks it, its name.
+struct ColorChoice {
+  int32_t code;
+  const char* letter;
+  const char* name;
+};
+constexpr ColorChoice kColors[] = {{1, "B", "BLUE"}, {2, "G", "GREEN"}, {4, "R", "RED"}, {7, "W", "WHITE"}};
 
 void AskCountryCode() {
   const std::string current = clsSettings().CountryCode();
@@ -49,29 +52,20 @@ void AskDefaultPort() {
   }
 }
 
-const char* ColorName(int32_t color) {
-  switch (color) {
-    case kBlue: return "BLUE";
-    case kGreen: return "GREEN";
-    case kRed: return "RED";
-    case kWhite: return "WHITE";
-    default: return nullptr;
-  }
-}
-
 // Asked once: an answer that names no colour changes nothing.
 void AskColor() {
-  if (const char* name = ColorName(clsSettings().Color()))
-    Say(std::string("Current default screen color is: ") + name + "\r\n");
+  const int32_t stored = clsSettings().Color();
+  for (const ColorChoice& c : kColors) {
+    if (c.code == stored) Say(std::string("Current default screen color is: ") + c.name + "\r\n");
+  }
   const std::string answer =
       text::ToUpperAscii(text::Trim(Ask("New default color (B)lue, (G)reen, (R)ed, (W)hite. Your choice: ")));
-  int32_t color;
-  if (answer == "B") color = kBlue;
-  else if (answer == "G") color = kGreen;
-  else if (answer == "R") color = kRed;
-  else if (answer == "W") color = kWhite;
-  else return;
-  clsSettings().SetColor(color);
+  for (const ColorChoice& c : kColors) {
+    if (answer == c.letter) {
+      clsSettings().SetColor(c.code);
+      return;
+    }
+  }
 }
 
 // Always written: any answer but Y, ENTER alone included, turns it off.

@@ -46,7 +46,6 @@ bool BuildCommand(const std::string& choice, std::string& command) {
     return Add(command, " /action=", ReadMenu()) && Add(command, " /port=", AskPort());
   }
   if (choice == "C") {
-    command.clear();
     return Add(command, " /port=", AskPort()) && Add(command, " /action=", ContactsMenu());
   }
   return false;

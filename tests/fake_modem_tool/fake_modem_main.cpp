@@ -1,6 +1,6 @@
-// fake_modem: the test modem as a program of its own, for benchmarks that
-// run the real program against it. Prints the pty's slave path on stdout,
-// then serves until stdin closes or a signal arrives.
+// fake_modem: the test modem as a program of its own, for trying the
+// program by hand. Prints the pty's slave path on stdout, then serves until
+// stdin closes or a signal arrives.
 //
 //   fake_modem [--messages=N] [--contacts=N] [--memory=SM|ME] [--echo-off]
 //              [--lf-only] [--delay=MS] [--silent] [--verbose]

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/program.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -68,9 +70,8 @@ TEST(FakeModemTest, DelayedSplitReplyComesInPieces) {
   Port port(modem.SlavePath());
   const auto start = Clock::now();
   port.Write("AT\r");
-  EXPECT_EQ(port.Read(3), "\r\nO");
-  EXPECT_GE(Clock::now() - start, milliseconds(100));
-  EXPECT_EQ(port.Read(3), "K\r\n");
+  // The cut itself is checked on the interpreter; here, the waits are kept.
+  EXPECT_EQ(port.Read(6), "\r\nOK\r\n");
   EXPECT_GE(Clock::now() - start, milliseconds(250));
 }
 
@@ -85,15 +86,38 @@ TEST(FakeModemTest, FlushLineDropsAReplyNobodyRead) {
   FakeModem modem;
   modem.SetEcho(false);
   modem.AddFault("AT", Fault::Delay(milliseconds(50)));
+  const auto asked = Clock::now();
   {
     Port port(modem.SlavePath());
     port.Write("AT\r");
   }
   ASSERT_TRUE(modem.WaitForCommands(1, milliseconds(3000)));
-  std::this_thread::sleep_for(milliseconds(150));
+  // Flushed only once the late reply is on the line.
+  const auto limit = Clock::now() + milliseconds(3000);
+  while (modem.LastWrite() <= asked && Clock::now() < limit) {
+    std::this_thread::sleep_for(milliseconds(1));
+  }
+  ASSERT_GT(modem.LastWrite(), asked) << "the reply never went out";
   modem.FlushLine();
   Port port(modem.SlavePath());
   EXPECT_EQ(port.Read(1, milliseconds(100)), "");
+}
+
+// Latency figures subtract LastWrite() from the time the reply was read:
+// the stamp must already be there, and not later, when the bytes arrive.
+TEST(FakeModemTest, LastWriteFallsBetweenTheAskAndTheReply) {
+  FakeModem modem;
+  modem.SetEcho(false);
+  Port port(modem.SlavePath());
+  for (int round = 0; round < 200; ++round) {
+    const auto asked = Clock::now();
+    port.Write("AT\r");
+    ASSERT_EQ(port.Read(6), "\r\nOK\r\n");
+    const auto read = Clock::now();
+    const auto stamp = modem.LastWrite();
+    ASSERT_GT(stamp, asked) << "round " << round;
+    ASSERT_LE(stamp, read) << "round " << round;
+  }
 }
 
 TEST(FakeModemTest, BusyPortKeepsOthersOut) {
@@ -113,12 +137,6 @@ TEST(FakeModemTest, StopsWhileAReplyIsPending) {
   }
   EXPECT_LT(Clock::now() - start, milliseconds(5000));
 }
-
-}  // namespace
-
-#include "support/program.h"
-
-namespace {
 
 // The whole chain the end-to-end tests stand on: the program opens the pty
 // by its path, and the modem hears it and answers.

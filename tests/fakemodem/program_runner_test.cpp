@@ -48,10 +48,6 @@ TEST(ProgramRunnerTest, RunsOnATerminalWithInputThenEndOfInput) {
   EXPECT_EQ(r.exit_code, 0);
 }
 
-}  // namespace
-
-namespace {
-
 TEST(ProgramRunnerTest, RunsTheBuiltProgram) {
   Program program;
   const RunResult r = program.Run({"/action=about"});

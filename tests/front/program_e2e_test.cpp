@@ -78,9 +78,7 @@ TEST(ProgramTest, CountryCodeLandsInTheProfileUnderDefaults) {
 
 TEST(ProgramTest, TypedLineAtTheQuitPromptEndsTheProgram) {
   Program program;
-  RunOptions typed;
-  typed.input = "anything\n";
-  const RunResult r = program.Run({"/action=about"}, typed);
+  const RunResult r = program.Run({"/action=about"}, RunOptions().WithInput("anything\n"));
   EXPECT_EQ(r.exit_code, 0) << r;
   EXPECT_FALSE(r.timed_out);
 }
@@ -88,9 +86,7 @@ TEST(ProgramTest, TypedLineAtTheQuitPromptEndsTheProgram) {
 TEST(ProgramTest, TerminalGetsTitleAndStoredColourPipeGetsNoEscapes) {
   Program program;
   program.WriteFile("quorvex.ini", "[Defaults]\nColor=2\n");
-  RunOptions tty;
-  tty.terminal = true;
-  const RunResult on_tty = program.Run({"/action=about"}, tty);
+  const RunResult on_tty = program.Run({"/action=about"}, RunOptions().OnTerminal());
   EXPECT_THAT(on_tty.out, HasSubstr("\x1b]0;Quorvex - The smallest, fastest and portable console "
                                     "line SMS gateway in the world\x07"));
   EXPECT_THAT(on_tty.out, HasSubstr("\x1b[0;40;92m")) << "colour 2 is bright green";
@@ -103,9 +99,7 @@ TEST(ProgramTest, TerminalGetsTitleAndStoredColourPipeGetsNoEscapes) {
 TEST(ProgramTest, StoredColourThatDoesNotConvertStillRuns) {
   Program program;
   program.WriteFile("quorvex.ini", "[Defaults]\nColor=green\n");
-  RunOptions tty;
-  tty.terminal = true;
-  const RunResult r = program.Run({"/action=about"}, tty);
+  const RunResult r = program.Run({"/action=about"}, RunOptions().OnTerminal());
   EXPECT_EQ(r.exit_code, 0) << r;
   EXPECT_THAT(r.out, HasSubstr("Quorvex version 2004.1.4"));
 }

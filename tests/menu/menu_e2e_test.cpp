@@ -4,9 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "support/fake_modem.h"
 #include "support/program.h"
 #include "menu_screens.h"
@@ -27,13 +24,6 @@ RunOptions Typed(std::string lines) { return RunOptions().WithInput(std::move(li
 // A profile whose COM3 is the fake modem's line.
 std::string ProfileWithModem(const FakeModem& modem, const std::string& defaults = "") {
   return "[Defaults]\n" + defaults + "[Ports]\nCOM3=" + modem.SlavePath() + "\n";
-}
-
-// True while the modem operations are the placeholders that print nothing.
-bool ModemStubHolds(const std::string& declaration) {
-  std::ifstream in(std::string(QUORVEX_SOURCE_DIR) + "/src/modem/stubs_modem.cpp");
-  const std::string text(std::istreambuf_iterator<char>(in), {});
-  return text.find(declaration) != std::string::npos;
 }
 
 TEST(MenuProgramTest, QuitOrEndOfInputAtTheMenuEndsQuietly) {
@@ -206,9 +196,6 @@ TEST(MenuProgramTest, SendBuiltByTheMenuReachesTheModemAndTheLog) {
   Program program;
   program.WriteFile("quorvex.ini", ProfileWithModem(modem, "CountryCode=65\n"));
   const RunResult r = program.Run({}, Typed("S\n3\n91234567\nHello from the menu\n\nq\n"));
-  if (r.out.find("Begins at: ") == std::string::npos && ModemStubHolds("bool ActionSend(")) {
-    GTEST_SKIP() << "the send action is still a placeholder (src/modem/stubs_modem.cpp)";
-  }
   EXPECT_EQ(r.exit_code, 0) << r;
   EXPECT_THAT(r.out, StartsWith(kMainMenu + kPortPrompt + kMobilePrompt)) << r;
   EXPECT_THAT(r.out, HasSubstr("OK => 91234567 @ ")) << r;
@@ -224,9 +211,6 @@ TEST(MenuProgramTest, InitBuiltByTheMenuOnTheDefaultPortAndConfirmed) {
   Program program;
   program.WriteFile("quorvex.ini", ProfileWithModem(modem, "Port=3\nCmdLineView=True\n"));
   const RunResult r = program.Run({}, Typed("I\n\n115200\n y \n\nq\n"));
-  if (r.out.find("initialised") == std::string::npos && ModemStubHolds("bool ActionInit(")) {
-    GTEST_SKIP() << "the init action is still a placeholder (src/modem/stubs_modem.cpp)";
-  }
   EXPECT_EQ(r.exit_code, 0) << r;
   EXPECT_EQ(r.out, kMainMenu + kPortPrompt + kBaudPrompt +
                        "\r\nCommand: quorvex.exe /action=init /stopbits=0 /port=3 /baud=115200\r\n"

@@ -78,11 +78,6 @@ std::vector<PhonebookEntry> FakeModem::Contacts(const std::string& memory) const
   return storage_.Entries(memory);
 }
 
-void FakeModem::SetPhonebookRange(const std::string& memory, int first, int last) {
-  std::lock_guard lock(mutex_);
-  storage_.SetPhonebookRange(memory, first, last);
-}
-
 std::string FakeModem::Received() const {
   std::lock_guard lock(mutex_);
   return interpreter_.Received();
@@ -121,7 +116,10 @@ void FakeModem::Send(std::string bytes) {
   Wake();
 }
 
-void FakeModem::FlushLine() { ::tcflush(pty_.slave(), TCIFLUSH); }
+void FakeModem::FlushLine() {
+  std::lock_guard lock(mutex_);
+  ::tcflush(pty_.slave(), TCIFLUSH);
+}
 
 void FakeModem::Serve() {
   char buf[4096];
@@ -171,13 +169,17 @@ bool FakeModem::Pause(milliseconds wait) {
 
 void FakeModem::WriteAll(std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t n = ::write(pty_.master(), bytes.data(), bytes.size());
+    ssize_t n;
+    {
+      // Stamped before the write: a reader that has the bytes always sees a
+      // time no later than their arrival. The master does not block, and
+      // holding the lock keeps FlushLine() from cutting in between.
+      std::lock_guard lock(mutex_);
+      last_write_ = std::chrono::steady_clock::now();
+      n = ::write(pty_.master(), bytes.data(), bytes.size());
+    }
     if (n > 0) {
       bytes.remove_prefix(static_cast<size_t>(n));
-      if (bytes.empty()) {
-        std::lock_guard lock(mutex_);
-        last_write_ = std::chrono::steady_clock::now();
-      }
       continue;
     }
     if (n < 0 && errno != EAGAIN && errno != EINTR) return;

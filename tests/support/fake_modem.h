@@ -59,7 +59,6 @@ class FakeModem {
   // An entry whose line (what follows "+CPBR: ") is given verbatim.
   void AddContactLine(const std::string& memory, int index, std::string line);
   std::vector<PhonebookEntry> Contacts(const std::string& memory) const;
-  void SetPhonebookRange(const std::string& memory, int first, int last);
 
   // What came in: every byte as received; the commands in order (AT lines
   // without CR, and the PDU text of each AT+CMGS); the PDUs accepted.
@@ -69,7 +68,11 @@ class FakeModem {
   void ClearRecord();
   // Blocks until `count` commands have come in; false after `timeout`.
   bool WaitForCommands(size_t count, milliseconds timeout) const;
-  // When the last byte written to the line went out (for latency figures).
+  // When the modem began its latest write to the line: taken just before
+  // the write() that put out the last bytes, so once the client holds
+  // those bytes this time is never later than their arrival (latency
+  // figures), and a time later than a moment T means a write made after T
+  // is done.
   std::chrono::steady_clock::time_point LastWrite() const;
 
   // Writes bytes to the line unasked (an unsolicited result, line noise).

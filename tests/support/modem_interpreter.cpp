@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "text/text.h"
+
 namespace {
 
 constexpr char kCtrlZ = 26;
@@ -14,37 +16,20 @@ const std::string kError = "\r\nERROR\r\n";
 std::string CmsError(int code) { return "\r\n+CMS ERROR: " + std::to_string(code) + "\r\n"; }
 std::string CmeError(int code) { return "\r\n+CME ERROR: " + std::to_string(code) + "\r\n"; }
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string Trim(const std::string& s) {
-  const size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 // A whole non-negative number, or -1.
-int Number(const std::string& text) {
-  const std::string t = Trim(text);
+int Number(const std::string& param) {
+  const std::string t = text::Trim(param);
   if (t.empty() || t.size() > 6 || !std::all_of(t.begin(), t.end(), ::isdigit)) return -1;
   return std::stoi(t);
 }
 
 // The first parameter without its quotes, in capitals: "sm","sm" -> SM
 std::string MemoryName(const std::string& args) {
-  std::string first = Trim(args.substr(0, args.find(',')));
+  std::string first = text::Trim(args.substr(0, args.find(',')));
   if (first.size() >= 2 && first.front() == '"' && first.back() == '"') {
     first = first.substr(1, first.size() - 2);
   }
-  return Upper(first);
-}
-
-void ReplaceAll(std::string& s, const std::string& from, const std::string& to) {
-  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) {
-    s.replace(at, from.size(), to);
-  }
+  return text::ToUpperAscii(first);
 }
 
 }  // namespace
@@ -106,7 +91,7 @@ void ModemInterpreter::TakeByte(char c, std::vector<ModemOutput>& out) {
     line_ += c;
     return;
   }
-  std::string line = Trim(line_);
+  std::string line = text::Trim(line_);
   line_.clear();
   if (!line.empty()) RunCommand(line, out);
 }
@@ -164,7 +149,7 @@ void ModemInterpreter::Emit(std::string reply, const Fault* fault,
                             std::vector<ModemOutput>& out) const {
   if (reply.empty()) return;
   const bool raw = fault != nullptr && fault->reply == Fault::Reply::kRaw;
-  if (!raw && (lf_only_ || (fault != nullptr && fault->lf_only))) ReplaceAll(reply, "\r\n", "\n");
+  if (!raw && (lf_only_ || (fault != nullptr && fault->lf_only))) reply = text::ReplaceAll(reply, "\r\n", "\n");
   const size_t pieces = fault == nullptr ? 1 : std::clamp<size_t>(fault->pieces, 1, reply.size());
   const size_t size = (reply.size() + pieces - 1) / pieces;
   for (size_t i = 0; i * size < reply.size(); ++i) {
@@ -178,9 +163,9 @@ void ModemInterpreter::Emit(std::string reply, const Fault* fault,
 }
 
 std::string ModemInterpreter::Execute(const std::string& line, bool& prompt) {
-  const std::string upper = Upper(line);
+  const std::string upper = text::ToUpperAscii(line);
   const size_t eq = line.find('=');
-  const std::string name = Upper(line.substr(0, eq));
+  const std::string name = text::ToUpperAscii(line.substr(0, eq));
   const std::string args = eq == std::string::npos ? "" : line.substr(eq + 1);
   const bool has_args = eq != std::string::npos;
 
@@ -263,7 +248,7 @@ std::string ModemInterpreter::SelectPhonebook(const std::string& args) {
 
 std::string ModemInterpreter::ReadPhonebook(const std::string& args) {
   const auto [first, last] = storage_.PhonebookRange(phonebook_);
-  if (Trim(args) == "?") {
+  if (text::Trim(args) == "?") {
     return "\r\n+CPBR: (" + std::to_string(first) + "-" + std::to_string(last) + "),40,14\r\n" + kOk;
   }
   const size_t comma = args.find(',');
@@ -280,10 +265,10 @@ std::string ModemInterpreter::ReadPhonebook(const std::string& args) {
 }
 
 std::string ModemInterpreter::WritePhonebook(const std::string& args) {
-  if (Trim(args).empty()) return kError;
+  if (text::Trim(args).empty()) return kError;
   const auto [first, last] = storage_.PhonebookRange(phonebook_);
   const size_t comma = args.find(',');
-  const std::string index_text = Trim(args.substr(0, comma));
+  const std::string index_text = text::Trim(args.substr(0, comma));
   int index = Number(index_text);
   if (comma == std::string::npos) {  // AT+CPBW=<index> deletes
     if (index < first || index > last) return index < 0 ? kError : CmeError(21);

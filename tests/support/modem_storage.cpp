@@ -46,12 +46,6 @@ std::pair<int, int> ModemStorage::PhonebookRange(const std::string& memory) cons
   return m ? std::pair{m->first, m->last} : std::pair{0, 0};
 }
 
-void ModemStorage::SetPhonebookRange(const std::string& memory, int first, int last) {
-  Memory& m = memories_[memory];
-  m.first = first;
-  m.last = last;
-}
-
 void ModemStorage::PutEntry(const std::string& memory, PhonebookEntry entry) {
   memories_[memory].phonebook[entry.index] = std::move(entry);
 }

@@ -38,7 +38,6 @@ class ModemStorage {
 
   // Index range that AT+CPBR=? reports.
   std::pair<int, int> PhonebookRange(const std::string& memory) const;
-  void SetPhonebookRange(const std::string& memory, int first, int last);
   void PutEntry(const std::string& memory, PhonebookEntry entry);
   std::vector<PhonebookEntry> Entries(const std::string& memory) const;
   bool DeleteEntry(const std::string& memory, int index);

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "support/pseudo_terminal.h"
+
 extern char** environ;
 
 namespace {
@@ -73,14 +75,8 @@ Streams PipeStreams(bool with_input) {
 
 Streams TerminalStreams() {
   Streams s;
-  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  char name[128];
-  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0 ||
-      ::ptsname_r(master, name, sizeof name) != 0) {
-    Fail("terminal");
-  }
-  const int slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (slave < 0) Fail("terminal slave");
+  const PtyPair pty = OpenPtyPair();
+  const int master = pty.master, slave = pty.slave;
   termios t{};
   ::tcgetattr(slave, &t);
   t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL);

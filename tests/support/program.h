@@ -73,7 +73,6 @@ class Program {
   // The content of the one file in logs/ whose name starts with `prefix`
   // ("OutSMS_", "InSMS_", "SIMContacts_", "PhoneContacts_"); "" when none.
   std::string ReadLog(std::string_view prefix) const;
-  void KeepFolder() { dir_.Keep(); }
 
  private:
   ScopedTempDir dir_;

@@ -15,8 +15,7 @@ namespace {
   throw std::runtime_error(std::string("pseudo-terminal: ") + what + ": " + std::strerror(errno));
 }
 
-}  // namespace
-
+// Raw bytes: no echo, no line editing, no translation.
 void MakeRaw(int fd) {
   termios t{};
   if (::tcgetattr(fd, &t) != 0) return;
@@ -26,24 +25,32 @@ void MakeRaw(int fd) {
   ::tcsetattr(fd, TCSANOW, &t);
 }
 
-PseudoTerminal::PseudoTerminal() {
-  master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (master_ < 0) Fail("posix_openpt");
-  if (::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
-    ::close(master_);
-    Fail("grantpt/unlockpt");
-  }
+}  // namespace
+
+PtyPair OpenPtyPair() {
+  PtyPair pair;
+  pair.master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (pair.master < 0) Fail("posix_openpt");
+  auto fail = [&](const char* what) {
+    const int error = errno;
+    ::close(pair.master);
+    errno = error;
+    Fail(what);
+  };
+  if (::grantpt(pair.master) != 0 || ::unlockpt(pair.master) != 0) fail("grantpt/unlockpt");
   char name[128];
-  if (::ptsname_r(master_, name, sizeof name) != 0) {
-    ::close(master_);
-    Fail("ptsname");
-  }
-  slave_path_ = name;
-  slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (slave_ < 0) {
-    ::close(master_);
-    Fail("open slave");
-  }
+  if (::ptsname_r(pair.master, name, sizeof name) != 0) fail("ptsname");
+  pair.slave_path = name;
+  pair.slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (pair.slave < 0) fail("open slave");
+  return pair;
+}
+
+PseudoTerminal::PseudoTerminal() {
+  PtyPair pair = OpenPtyPair();
+  master_ = pair.master;
+  slave_ = pair.slave;
+  slave_path_ = std::move(pair.slave_path);
   MakeRaw(slave_);
   ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
 }

@@ -4,6 +4,16 @@
 // ourselves, so the master never sees a hang-up between the program's opens.
 #include <string>
 
+// Both ends of a fresh pseudo-terminal, close-on-exec and not made anyone's
+// controlling terminal. The caller owns and closes them.
+struct PtyPair {
+  int master = -1;
+  int slave = -1;
+  std::string slave_path;
+};
+// Raises std::runtime_error, having closed whatever it opened, on failure.
+PtyPair OpenPtyPair();
+
 class PseudoTerminal {
  public:
   PseudoTerminal();  // raises std::runtime_error when no pty can be had
@@ -20,6 +30,3 @@ class PseudoTerminal {
   int slave_ = -1;
   std::string slave_path_;
 };
-
-// Sets a terminal to raw bytes: no echo, no line editing, no translation.
-void MakeRaw(int fd);
