@@ -77,10 +77,10 @@ std::string FillPlaceholders(std::string_view word, const ReceivedSms& sms) {
 
 bool BuildRunCommand(std::string_view reaction, const ReceivedSms& sms,
                      std::vector<std::string>& words) {
-  std::string line(reaction);
-  const size_t run = text::FindNoCase(line, kRun);
-  if (run != std::string::npos) line.erase(run, kRun.size());
-  if (!SplitTemplateWords(line, words)) return false;
+  // Only a leading "run " is the reaction's name; one further on belongs to
+  // the command line ("runner.sh --dry-run $msisdn$").
+  if (text::StartsWithNoCase(reaction, kRun)) reaction.remove_prefix(kRun.size());
+  if (!SplitTemplateWords(reaction, words)) return false;
   for (std::string& word : words) word = FillPlaceholders(word, sms);
   return true;
 }

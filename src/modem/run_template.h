@@ -28,7 +28,7 @@ bool SplitTemplateWords(std::string_view line, std::vector<std::string>& words);
 std::string FillPlaceholders(std::string_view word, const ReceivedSms& sms);
 
 // The template of a run reaction ("run prog $msisdn$ ...", any case) as the
-// words to start: the first "run " taken out, split, filled. False when a
-// quote is never closed.
+// words to start: the "run " it starts with taken out, split, filled. False
+// when a quote is never closed.
 bool BuildRunCommand(std::string_view reaction, const ReceivedSms& sms,
                      std::vector<std::string>& words);

@@ -64,7 +64,7 @@ TEST(RunTemplateTest, UnicodeTextGoesInOnlyAfterASingleQuoteAsNationalLiteral) {
   EXPECT_EQ(FillPlaceholders("'$smstext$'", {"1", "café 'x'", "t", "s"}), "'café ''x'''");
 }
 
-TEST(RunTemplateTest, BuildTakesOutTheFirstRunThenSplitsThenFills) {
+TEST(RunTemplateTest, BuildTakesOutTheLeadingRunThenSplitsThenFills) {
   const ReceivedSms sms{"6591234567", "a b \"c\" ; rm -rf x", "t", "s"};
   struct Case {
     std::string reaction;
@@ -75,6 +75,8 @@ TEST(RunTemplateTest, BuildTakesOutTheFirstRunThenSplitsThenFills) {
       {"run  'my prog' \"--text=$smstext$\"", {"my prog", "--text=a b \"c\" ; rm -rf x"}},
       {"runner.sh $time$", {"runner.sh", "t"}},  // no "run " to take out
       {"run bin/run x", {"bin/run", "x"}},        // only the first one goes
+      {"runner.sh --dry-run $msisdn$", {"runner.sh", "--dry-run", "6591234567"}},  // none leads
+      {"Run runner.sh --dry-RUN x", {"runner.sh", "--dry-RUN", "x"}},
       {"run ", {}},
   };
   for (const Case& c : cases) {
