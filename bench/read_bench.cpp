@@ -15,7 +15,7 @@
 
 #include <string>
 
-#include "../tests/modem/deliver_pdu.h"
+#include "support/deliver_pdu.h"
 #include "support/fake_modem.h"
 #include "support/program.h"
 

@@ -1,6 +1,5 @@
 #include "modem/reactions.h"
 
-#include <cerrno>
 #include <vector>
 
 #include "front/console.h"

@@ -15,6 +15,9 @@
 
 namespace {
 
+constexpr int16_t kSelectSeconds = 5;
+constexpr int16_t kListSeconds = 60;  // a full memory takes a while to list
+constexpr int16_t kDeleteSeconds = 10;
 // Raised when a header line has no PDU line after it.
 constexpr uint32_t kNoPduLine = 9;
 
@@ -48,7 +51,7 @@ bool clsAT::ReadSMS(bool ReadAll) {
   try {
     PDU pdu;
     for (const std::string& memory : text::Split(mem_type_, ",")) {
-      time_limit_ = 5;
+      time_limit_ = kSelectSeconds;
       at_ = "AT+CPMS=\"" + text::ToUpperAscii(memory) + "\"";
       wait_for_ = "OK";
       int16_t answer = SendATCommand();
@@ -58,7 +61,7 @@ bool clsAT::ReadSMS(bool ReadAll) {
         continue;
       }
 
-      time_limit_ = 60;
+      time_limit_ = kListSeconds;
       at_ = ReadAll ? "AT+CMGL=4" : "AT+CMGL=0";
       wait_for_ = "OK";
       answer = SendATCommand();
@@ -79,7 +82,7 @@ bool clsAT::ReadSMS(bool ReadAll) {
         if (i + 1 == lines.size()) throw ObjectError(kNoPduLine, "clsAT", "Header without a PDU line");
         const std::string index = MessageIndex(lines[i], space);
         if (!HandleMessage(index, lines[i + 1], pdu, reaction)) continue;
-        time_limit_ = 10;
+        time_limit_ = kDeleteSeconds;
         at_ = "AT+CMGD=" + index;
         wait_for_ = "OK";
         SendATCommand();  // a message that stays is listed again next time

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "store/ini.h"
 #include "support/fake_modem.h"
+#include "support/profile_value.h"
 #include "support/program.h"
 
 namespace {
@@ -16,14 +16,6 @@ using namespace std::chrono_literals;
 const std::string kQuit = "\r\nPress ENTER to quit\r\n";
 const std::string kInitialised = "GSM Modem/phone IS initialised\r\n";
 const std::string kNotInitialised = "GSM Modem/phone is NOT initialised\r\n";
-
-std::string Stored(const Program& program, const std::string& section, const std::string& key) {
-  clsINI ini;
-  ini.SetFileName(program.Path("quorvex.ini"));
-  std::string value;
-  ini.ReadValue(section, key, value);
-  return value;
-}
 
 struct InitCase {
   const char* name;
@@ -63,7 +55,8 @@ TEST(InitProgramTest, InitialisesOrSaysItDidNotAndRecordsTheOutcome) {
     EXPECT_EQ(r.out, c.out + kQuit) << r;
     EXPECT_EQ(r.exit_code, c.status) << r;
     EXPECT_EQ(modem.Commands(), c.commands);
-    EXPECT_EQ(Stored(program, "COM" + port, "Initialisation"), c.status == 0 ? "OK" : "Fail");
+    EXPECT_EQ(ProfileValue(program.Path("quorvex.ini"), "COM" + port, "Initialisation"),
+              c.status == 0 ? "OK" : "Fail");
   }
 }
 
@@ -75,7 +68,7 @@ TEST(InitProgramTest, InitialisesOverTheInfraredLink) {
   EXPECT_EQ(r.out, kInitialised + kQuit) << r;
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(modem.Commands(), (std::vector<std::string>{"ATZ", "ATE0", "AT+CMGF=0"}));
-  EXPECT_EQ(Stored(program, "IR", "Initialisation"), "OK");
+  EXPECT_EQ(ProfileValue(program.Path("quorvex.ini"), "IR", "Initialisation"), "OK");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // importsim, importphone, exportsim and exportphone run as a user runs them,
 // against the fake modem: the commands it receives, its phonebooks, the
-// console text, the day's contacts file and the exit status.
+// console text, the day's contacts file and the exit status. The time-out
+// runs in this process instead, on a clock that skips the wait.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include "store/dates.h"
 #include "support/fake_modem.h"
 #include "support/program.h"
+#include "support/skipping_clock.h"
 
 namespace {
 
@@ -199,6 +201,33 @@ TEST_F(PhonebookTest, ExportWritesLineByLineUntilTheModemRefuses) {
     EXPECT_EQ(modem.Commands().size(), 1 + c.exported.size());
     EXPECT_EQ(Lines(modem.Contacts("SM")), c.stored);
   }
+}
+
+// A line that the modem never answers is passed over once its 10 s run out
+// (skipped here, in this process): the export goes on with the next line,
+// and the exit status says that one was not written.
+TEST(PhonebookTimeOutTest, ExportPassesOverALineTheModemIgnoresAndGoesOn) {
+  const std::string ann = "1,\"91234567\",129,\"Ann\"";
+  const std::string bob = "2,\"99876543\",129,\"Bob\"";
+  const std::string cid = "3,\"93334444\",129,\"Cid\"";
+  SkippingRun run;
+  FakeModem modem;
+  run.dir().WriteFile("book.txt", ann + "\r\n" + bob + "\r\n" + cid);
+  modem.AddFault("AT+CPBW", Fault::Silence().Nth(2));
+
+  const int status = run.Run(
+      "quorvex /action=exportsim " + modem.PortOption() + " /file=" + run.dir().Path("book.txt"), [&] {
+        const std::vector<std::string> commands = modem.Commands();
+        return !commands.empty() && commands.back() == "AT+CPBW=" + bob;
+      });
+
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(run.TakeScreen(),
+            "Exporting => " + ann + "\r\nExporting => " + bob + "\r\nExporting => " + cid + "\r\n");
+  EXPECT_THAT(modem.Commands(),
+              ElementsAre("AT+CPBS=\"SM\"", "AT+CPBW=" + ann, "AT+CPBW=" + bob, "AT+CPBW=" + cid));
+  EXPECT_THAT(run.SpansMs(), ElementsAre(WaitedOut(10000)));
+  EXPECT_EQ(Lines(modem.Contacts("SM")), (std::vector<std::string>{ann, cid}));
 }
 
 }  // namespace

@@ -13,8 +13,9 @@
 #include <regex>
 #include <thread>
 
-#include "deliver_pdu.h"
+#include "support/deliver_pdu.h"
 #include "support/fake_modem.h"
+#include "support/profile_value.h"
 #include "support/program.h"
 
 namespace {
@@ -50,16 +51,9 @@ std::vector<int> Indexes(const FakeModem& modem, const std::string& memory) {
   return out;
 }
 
-// InStatus in the port's section of the profile; "<none>" when absent.
+// InStatus in the port's section of the profile; "" when absent.
 std::string InStatus(const Program& program, const FakeModem& modem) {
-  const std::string ini = program.ReadFile("quorvex.ini");
-  const size_t section = ini.find("[COM" + modem.SlavePath() + "]");
-  if (section == std::string::npos) return "<none>";
-  const size_t next = ini.find("\n[", section);
-  const size_t at = ini.find("InStatus=", section);
-  if (at == std::string::npos || at > next) return "<none>";
-  const size_t value = at + 9;
-  return ini.substr(value, ini.find_first_of("\r\n", value) - value);
+  return ProfileValue(program.Path("quorvex.ini"), "COM" + modem.SlavePath(), "InStatus");
 }
 
 class ReadTest : public ::testing::Test {
@@ -237,7 +231,7 @@ TEST_F(ReadTest, HeaderWithoutPduLineEndsTheReadingButKeepsTheLoggedRecords) {
   EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre(2));
   EXPECT_THAT(Indexes(modem_, "ME"), ElementsAre(3));
   EXPECT_EQ(program_.ReadLog("InSMS_"), Record("6591234567", "logged", Device()) + "\r\n");
-  EXPECT_EQ(Status(), "<none>") << "no InStatus for a memory whose walk broke off";
+  EXPECT_EQ(Status(), "") << "no InStatus for a memory whose walk broke off";
 }
 
 TEST_F(ReadTest, OtherReactionsPrintNothingButStillDelete) {

@@ -1,6 +1,7 @@
 // send and sendlog run as a user runs them, against the fake modem on a
 // pseudo-terminal: what the modem receives byte for byte, the console lines,
-// the port's OutStatus, the send log and the exit status.
+// the port's OutStatus, the send log and the exit status. The time-outs run
+// in this process instead, on a clock that skips the waits.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,12 +10,15 @@
 
 #include "store/dates.h"
 #include "support/fake_modem.h"
+#include "support/profile_value.h"
 #include "support/program.h"
+#include "support/skipping_clock.h"
 
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 const std::string kQuit = "\r\nPress ENTER to quit\r\n";
 const std::string kCtrlZ = "\x1a";
@@ -28,13 +32,8 @@ std::string Masked(const std::string& out) {
   return std::regex_replace(out, time_text, "$1<time>\r\n");
 }
 
-std::string OutStatusLine(const Program& program, const FakeModem& modem) {
-  const std::string ini = program.ReadFile("quorvex.ini");
-  const size_t section = ini.find("[COM" + modem.SlavePath() + "]");
-  if (section == std::string::npos) return "";
-  const size_t key = ini.find("OutStatus=", section);
-  if (key == std::string::npos) return "";
-  return ini.substr(key, ini.find_first_of("\r\n", key) - key);
+std::string OutStatus(const std::string& folder_path, const FakeModem& modem) {
+  return ProfileValue(folder_path + "/quorvex.ini", "COM" + modem.SlavePath(), "OutStatus");
 }
 
 class SendTest : public ::testing::Test {
@@ -54,7 +53,7 @@ TEST_F(SendTest, WorkedExampleArrivesDigitForDigitAndSendKeepsNoLog) {
   EXPECT_EQ(r.exit_code, 0) << r;
   EXPECT_EQ(modem_.Received(), "AT+CMGS=16\r" + kAbcPdu + kCtrlZ);
   EXPECT_EQ(Masked(r.out), "Begins at: <time>\r\nOK => 91234567 @ <time>\r\n" + kQuit);
-  EXPECT_EQ(OutStatusLine(program_, modem_), "OutStatus=OK");
+  EXPECT_EQ(OutStatus(program_.folder(), modem_), "OK");
   EXPECT_FALSE(program_.Exists("logs")) << "send appends nothing and creates no log folder";
 }
 
@@ -92,8 +91,8 @@ TEST_F(SendTest, ListSkipsShortItemsLogsEveryNumberAndGoesOnAfterAFailure) {
   EXPECT_EQ(Masked(r.out),
             "Begins at: <time>\r\nOK => 91234567 @ <time>\r\nFail => 99876543 @ <time>\r\n" + kQuit);
   ASSERT_EQ(modem_.Commands().size(), 3u) << "the empty item and 123 are never sent";
-  EXPECT_EQ(modem_.Commands()[2], "AT+CMGS=" + std::to_string(modem_.Commands()[1].size() / 2 - 1));
-  EXPECT_EQ(OutStatusLine(program_, modem_), "OutStatus=Error");
+  EXPECT_EQ(modem_.Commands()[2], "AT+CMGS=28") << "17 septets in 15 octets after 13 of header";
+  EXPECT_EQ(OutStatus(program_.folder(), modem_), "Error");
 
   // One file for the day; each record is CSV with the text's quotes doubled.
   const std::string log_name = "OutSMS_" + FormatFileDate(std::time(nullptr)) + ".txt";
@@ -129,11 +128,11 @@ TEST_F(SendTest, ModemRefusalsFailTheNumberAndNameTheirCause) {
     const char* note;
   };
   const Case cases[] = {
-      {"AT+CMGS", Fault::Error(), {"AT+CMGS=16"}, "OutStatus=Error", "ERROR to the command: no PDU"},
+      {"AT+CMGS", Fault::Error(), {"AT+CMGS=16"}, "Error", "ERROR to the command: no PDU"},
       {"AT+CMGS", Fault::CmsError(500).AfterPdu(), {"AT+CMGS=16", kAbcPdu},
-       "OutStatus=Buffer: +CMS ERROR: 500", "the cause from +CMS on"},
+       "Buffer: +CMS ERROR: 500", "the cause from +CMS on"},
       {"AT+CMGS", Fault::Raw("\r\nERROR\r\n").AfterPdu(), {"AT+CMGS=16", kAbcPdu},
-       "OutStatus=Buffer: " + kAbcPdu + " ERROR", "no +CMS: all that came, the echo included"},
+       "Buffer: " + kAbcPdu + " ERROR", "no +CMS: all that came, the echo included"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.note);
@@ -146,7 +145,7 @@ TEST_F(SendTest, ModemRefusalsFailTheNumberAndNameTheirCause) {
     EXPECT_EQ(r.exit_code, 1) << r;
     EXPECT_EQ(Masked(r.out), "Begins at: <time>\r\nFail => 91234567 @ <time>\r\n" + kQuit);
     EXPECT_EQ(modem_.Commands(), c.commands);
-    EXPECT_THAT(OutStatusLine(program_, modem_), HasSubstr(c.status));
+    EXPECT_THAT(OutStatus(program_.folder(), modem_), HasSubstr(c.status));
     EXPECT_EQ(modem_.Received().find(kCtrlZ) != std::string::npos, c.commands.size() == 2)
         << "a PDU goes out only after a command that was not refused";
     modem_.FlushLine();
@@ -166,24 +165,34 @@ TEST_F(SendTest, NothingSentWhenTheLinkFailsOrNoItemIsANumber) {
   EXPECT_FALSE(program_.Exists("logs"));
 }
 
-// The two waits of a submission run out in one program run: the first number
-// never gets its ">" prompt (its PDU goes out after up to 8 s and is taken),
-// the second gets no confirmation within 15 s.
-TEST_F(SendTest, MissingPromptStillSendsAndMissingConfirmationTimesOut) {
-  modem_.AddFault("AT+CMGS", Fault::NoPrompt().Nth(1));
-  modem_.AddFault("AT+CMGS", Fault::Silence().AfterPdu().Nth(2));
+// The two waits of a submission run out in one run, in this process on a
+// clock that skips the time the modem keeps quiet: the first number never
+// gets its ">" prompt (its PDU goes out after up to 8 s and is taken), the
+// second gets no confirmation within 15 s.
+TEST(SendTimeOutTest, MissingPromptStillSendsAndMissingConfirmationTimesOut) {
+  SkippingRun run;
+  FakeModem modem;
+  modem.AddFault("AT+CMGS", Fault::NoPrompt().Nth(1));
+  modem.AddFault("AT+CMGS", Fault::Silence().AfterPdu().Nth(2));
 
-  const RunResult r = Send("sendlog", "91234567;99876543", "abc");
+  const int status = run.Run(
+      "quorvex /action=sendlog " + modem.PortOption() + " /ccode=65 /mobile=91234567;99876543 /msg=abc", [&] {
+        const size_t commands = modem.Commands().size();
+        return commands == 1 || commands == 4;  // the first command, the second PDU
+      });
 
-  EXPECT_EQ(r.exit_code, 1) << r;
-  EXPECT_EQ(Masked(r.out),
-            "Begins at: <time>\r\nOK => 91234567 @ <time>\r\nFail => 99876543 @ <time>\r\n" + kQuit);
-  EXPECT_THAT(modem_.Commands(), ElementsAre("AT+CMGS=16", kAbcPdu, "AT+CMGS=16",
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(Masked(run.TakeScreen()),
+            "Begins at: <time>\r\nOK => 91234567 @ <time>\r\nFail => 99876543 @ <time>\r\n");
+  EXPECT_THAT(modem.Commands(), ElementsAre("AT+CMGS=16", kAbcPdu, "AT+CMGS=16",
                                             "0011000A9156997856340000FF0361F118"))
       << "both PDUs were written";
-  EXPECT_EQ(OutStatusLine(program_, modem_), "OutStatus=TimeOut");
-  EXPECT_GE(r.elapsed, std::chrono::seconds(7 + 14)) << "each wait ran to its limit";
-  const std::string log = program_.ReadLog("OutSMS_");
+  EXPECT_THAT(run.SpansMs(), ElementsAre(WaitedOut(8000), WaitedOut(15000)))
+      << "the first PDU went out once the prompt's wait had run out; the confirmation's wait ran to its limit";
+  EXPECT_EQ(OutStatus(run.dir().path(), modem), "TimeOut");
+  const std::vector<std::string> logs = run.dir().List("logs");
+  ASSERT_THAT(logs, ElementsAre(StartsWith("OutSMS_")));
+  const std::string log = run.dir().ReadFile("logs/" + logs[0]);
   EXPECT_THAT(log, HasSubstr("\"Sent\",\"91234567\""));
   EXPECT_THAT(log, HasSubstr("\"Fail\",\"99876543\""));
 }
