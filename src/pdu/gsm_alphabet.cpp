@@ -61,11 +61,6 @@ int Lookup(char32_t c) {
 
 }  // namespace
 
-int CharToGsm(char32_t c) {
-  const int v = Lookup(c);
-  return (v != kNone && !(v & kExtended)) ? v : -1;
-}
-
 int CharToGsmExtension(char32_t c) {
   const int v = Lookup(c);
   return (v != kNone && (v & kExtended)) ? (v & 0x7F) : -1;
@@ -144,25 +139,13 @@ std::string TextToSeptets(std::string_view utf8, bool* fits) {
   std::string out(2 * utf8.size(), '\0');
   char* p = out.data();
   for (size_t i = 0; i < utf8.size();) {
-    if (static_cast<unsigned char>(utf8[i]) < 0x80) {
-      AppendSeptets(static_cast<unsigned char>(utf8[i++]), p, fits);
-      continue;
+    char32_t c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      ++i;  // ASCII, the common case, without the call
+    } else {
+      c = text::NextCodePoint(utf8, i);
     }
-    // A run of non-ASCII bytes holds whole sequences (or bytes taken as
-    // Latin-1), so the shared converter reads it as it reads the whole text.
-    size_t end = i;
-    while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) >= 0x80) ++end;
-    const std::u16string units = text::ToUtf16(utf8.substr(i, end - i));
-    for (size_t k = 0; k < units.size(); ++k) {
-      char32_t c = units[k];
-      if (c >= 0xD800 && c <= 0xDBFF && k + 1 < units.size() && units[k + 1] >= 0xDC00 &&
-          units[k + 1] <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (units[k + 1] - 0xDC00);
-        ++k;
-      }
-      AppendSeptets(c, p, fits);
-    }
-    i = end;
+    AppendSeptets(c, p, fits);
   }
   out.resize(static_cast<size_t>(p - out.data()));
   return out;

@@ -11,8 +11,6 @@ constexpr uint8_t kGsmEscape = 27;
 // What the 7-bit path sends for a character the alphabet cannot carry.
 constexpr uint8_t kGsmUnknown = '?';
 
-// Code of the character in the default alphabet, or -1.
-int CharToGsm(char32_t c);
 // Code of the character in the extension table (sent after the escape), or -1.
 int CharToGsmExtension(char32_t c);
 // Character of a default-alphabet code (0-127). The escape code alone reads

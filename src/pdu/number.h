@@ -7,10 +7,11 @@
 namespace pdu {
 
 // The number given by the user, trimmed of spaces and completed with the
-// country code: a national number of more than 8 characters loses its
-// leading "0", and one of 8 characters or fewer is taken as local. No
-// character is checked or removed.
-std::string NormaliseNumber(std::string_view given, std::string_view country_code);
+// country code (GetCountryCode, read only when it is used): a national
+// number of more than 8 characters loses its leading "0", and one of 8
+// characters or fewer is taken as local. No character is checked or
+// removed.
+std::string NormaliseNumber(std::string_view given);
 
 // CountryCode of section Defaults, read afresh at every call ("" when absent)
 // so that a code changed during the run counts at once.

@@ -8,7 +8,7 @@
 std::string PDU::MSISDN() const { return pdu::WithoutPlus(msisdn_); }
 
 void PDU::SetMSISDN(std::string_view number) {
-  msisdn_ = pdu::NormaliseNumber(number, pdu::GetCountryCode());
+  msisdn_ = pdu::NormaliseNumber(number);
 }
 
 std::string PDU::SMSC() const { return pdu::WithoutPlus(smsc_); }

@@ -30,13 +30,6 @@ size_t PackedSize(size_t septets) { return (septets * 7 + 7) / 8; }
 
 }  // namespace
 
-std::string PackSeptets(std::string_view septets) {
-  std::string out(PackedSize(septets.size()), '\0');
-  char* p = out.data();
-  Pack(septets, [&p](uint8_t octet) { *p++ = static_cast<char>(octet); });
-  return out;
-}
-
 void AppendPackedHex(std::string& out, std::string_view septets) {
   const size_t at = out.size();
   out.resize(at + 2 * PackedSize(septets.size()));

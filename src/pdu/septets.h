@@ -7,9 +7,6 @@
 
 namespace pdu {
 
-// ceil(7 * count / 8) octets; the spare high bits of the last octet are 0.
-std::string PackSeptets(std::string_view septets);
-
 // `count` septets read from the stream after `skip_bits` bits. Bits past the
 // end of the octets read as 0; the caller keeps count within what the
 // octets hold.
@@ -21,7 +18,8 @@ std::string UnpackSeptets(std::string_view octets, size_t count, size_t skip_bit
 // the length octet itself.
 size_t SeptetCount(size_t octet_count, unsigned length_octet);
 
-// Appends the packed septets as hex.
+// Appends the packed septets as hex: ceil(7 * count / 8) octets, the spare
+// high bits of the last octet 0.
 void AppendPackedHex(std::string& out, std::string_view septets);
 
 }  // namespace pdu

@@ -30,13 +30,6 @@ int CloseKeeping(int fd, int err) {
   return err;
 }
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 // The file a write should replace: the target of a symbolic link, else path.
 std::string ResolveLink(const std::string& path) {
   struct stat st;
@@ -117,6 +110,13 @@ int ReplaceFileAtomically(const std::string& path, std::string_view content) {
     ::close(dir);
   }
   return 0;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
 }
 
 std::string ErrorText(int code) { return std::generic_category().message(code); }

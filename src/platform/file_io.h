@@ -23,6 +23,9 @@ int MakeFolder(const std::string& path);
 // stays a link and its target is replaced.
 int ReplaceFileAtomically(const std::string& path, std::string_view content);
 
+// The folder part of a path: "." when it has none, "/" for the root.
+std::string FolderOf(const std::string& path);
+
 // The system's text for an errno value.
 std::string ErrorText(int code);
 

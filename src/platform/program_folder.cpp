@@ -4,6 +4,8 @@
 
 #include <climits>
 
+#include "platform/file_io.h"
+
 namespace {
 
 std::string& Override() {
@@ -18,11 +20,7 @@ std::string ProgramFolder() {
   char buf[PATH_MAX];
   const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return ".";
-  std::string path(buf, static_cast<size_t>(n));
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+  return platform::FolderOf(std::string(buf, static_cast<size_t>(n)));
 }
 
 ScopedProgramFolder::ScopedProgramFolder(std::string folder) : previous_(Override()) {

@@ -1,5 +1,7 @@
 #include "store/csv_record.h"
 
+#include "text/text.h"
+
 namespace {
 
 template <typename Fields>
@@ -16,17 +18,7 @@ std::string JoinFields(const Fields& fields) {
 
 }  // namespace
 
-std::string CsvField(std::string_view field) {
-  std::string quoted;
-  quoted.reserve(field.size() + 2);
-  quoted += '"';
-  for (char c : field) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  quoted += '"';
-  return quoted;
-}
+std::string CsvField(std::string_view field) { return '"' + text::ReplaceAll(field, "\"", "\"\"") + '"'; }
 
 std::string CsvRecord(std::initializer_list<std::string_view> fields) { return JoinFields(fields); }
 

@@ -1,13 +1,11 @@
 #include "store/dates.h"
 
 #include <cstdio>
+#include <string_view>
+
+#include "text/text.h"
 
 namespace {
-
-// Month names stay English whatever the locale, so file names and records
-// read the same on every machine.
-constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 std::tm Local(std::time_t when) {
   std::tm tm{};
@@ -15,20 +13,26 @@ std::tm Local(std::time_t when) {
   return tm;
 }
 
+// English whatever the locale.
+std::string_view Month(const std::tm& tm) { return text::MonthAbbreviation(tm.tm_mon + 1); }
+
 }  // namespace
 
 std::string FormatFileDate(std::time_t when) {
   const std::tm tm = Local(when);
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d%s%02d", tm.tm_mday, kMonths[tm.tm_mon], (tm.tm_year + 1900) % 100);
+  const std::string_view month = Month(tm);
+  std::snprintf(buf, sizeof buf, "%02d%.*s%02d", tm.tm_mday, static_cast<int>(month.size()), month.data(),
+                (tm.tm_year + 1900) % 100);
   return buf;
 }
 
 std::string FormatRecordTime(std::time_t when) {
   const std::tm tm = Local(when);
   char buf[48];
-  std::snprintf(buf, sizeof buf, "%04d-%s-%02d %02d:%02d:%02d", tm.tm_year + 1900, kMonths[tm.tm_mon],
-                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  const std::string_view month = Month(tm);
+  std::snprintf(buf, sizeof buf, "%04d-%.*s-%02d %02d:%02d:%02d", tm.tm_year + 1900,
+                static_cast<int>(month.size()), month.data(), tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
   return buf;
 }
 

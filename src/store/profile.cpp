@@ -9,18 +9,8 @@ namespace profile {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string TrimBlanks(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && IsBlank(s[b])) ++b;
-  while (e > b && IsBlank(s[e - 1])) --e;
-  return std::string(s.substr(b, e - b));
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && text::ToLowerAscii(a) == text::ToLowerAscii(b);
-}
+// Blanks and tabs around names and values do not count.
+constexpr std::string_view kBlanks = " \t";
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
@@ -83,19 +73,20 @@ Document::Line Document::Parse(std::string raw, std::string end, bool first) {
   line.end = std::move(end);
   std::string_view body = line.raw;
   if (first && body.starts_with(kByteOrderMark)) body.remove_prefix(kByteOrderMark.size());
-  const std::string trimmed = TrimBlanks(body);
+  const std::string trimmed = text::Trim(body, kBlanks);
   if (trimmed.empty()) {
     line.kind = Kind::kBlank;
   } else if (trimmed[0] == '[') {
     line.kind = Kind::kHeader;
     const size_t close = trimmed.find(']');
-    line.name = TrimBlanks(std::string_view(trimmed).substr(1, close == std::string::npos ? std::string::npos : close - 1));
+    const size_t name_end = close == std::string::npos ? std::string::npos : close - 1;
+    line.name = text::Trim(std::string_view(trimmed).substr(1, name_end), kBlanks);
   } else if (trimmed[0] == ';' || trimmed[0] == '#') {
     line.kind = Kind::kOther;
   } else if (const size_t eq = trimmed.find('='); eq != std::string::npos) {
     line.kind = Kind::kEntry;
-    line.name = TrimBlanks(std::string_view(trimmed).substr(0, eq));
-    line.value = TrimBlanks(std::string_view(trimmed).substr(eq + 1));
+    line.name = text::Trim(std::string_view(trimmed).substr(0, eq), kBlanks);
+    line.value = text::Trim(std::string_view(trimmed).substr(eq + 1), kBlanks);
   }
   return line;
 }
@@ -106,7 +97,7 @@ Document::Line Document::NewEntry(std::string_view key, std::string_view value) 
 
 std::optional<size_t> Document::FindSection(std::string_view section) const {
   for (size_t i = 0; i < lines_.size(); ++i) {
-    if (lines_[i].kind == Kind::kHeader && SameName(lines_[i].name, section)) return i;
+    if (lines_[i].kind == Kind::kHeader && text::EqualsNoCase(lines_[i].name, section)) return i;
   }
   return std::nullopt;
 }
@@ -127,7 +118,7 @@ std::optional<std::string> Document::Value(std::string_view section, std::string
   const auto header = FindSection(section);
   if (!header) return std::nullopt;
   for (size_t i = *header + 1, end = SectionEnd(*header); i < end; ++i) {
-    if (lines_[i].kind == Kind::kEntry && SameName(lines_[i].name, key)) return lines_[i].value;
+    if (lines_[i].kind == Kind::kEntry && text::EqualsNoCase(lines_[i].name, key)) return lines_[i].value;
   }
   return std::nullopt;
 }
@@ -160,7 +151,7 @@ void Document::SetValue(std::string_view section, std::string_view key, std::str
   }
   const size_t end = SectionEnd(*header);
   for (size_t i = *header + 1; i < end; ++i) {
-    if (lines_[i].kind == Kind::kEntry && SameName(lines_[i].name, key)) {
+    if (lines_[i].kind == Kind::kEntry && text::EqualsNoCase(lines_[i].name, key)) {
       Line replaced = NewEntry(key, value);
       replaced.end = lines_[i].end;  // the line keeps its own line end
       lines_[i] = std::move(replaced);

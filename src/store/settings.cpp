@@ -1,13 +1,12 @@
 #include "store/settings.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
-#include <optional>
 
 #include "platform/error.h"
 #include "platform/program_folder.h"
 #include "store/ini.h"
+#include "text/number.h"
 #include "text/text.h"
 
 namespace {
@@ -19,16 +18,12 @@ constexpr int32_t kDefaultColor = 7;
   throw ObjectError(kTypeMismatch, "clsSettings", "Type mismatch");
 }
 
-// A decimal number with optional sign, fraction and exponent, blanks around
-// it ignored; the same whatever the locale's decimal point.
-std::optional<double> ParseNumber(const std::string& stored) {
-  std::string s = text::Trim(stored);
-  if (!s.empty() && s[0] == '+') s.erase(0, 1);
-  double number = 0;
-  const char* end = s.data() + s.size();
-  const auto [ptr, ec] = std::from_chars(s.data(), end, number);
-  if (s.empty() || ec != std::errc() || ptr != end || !std::isfinite(number)) return std::nullopt;
-  return number;
+// A stored number in the grammar the command line reads; anything else,
+// infinity included, is a type mismatch.
+double StoredNumber(const std::string& stored) {
+  const auto number = text::ReadNumber(stored);
+  if (!number || !std::isfinite(*number)) RaiseTypeMismatch();
+  return *number;
 }
 
 }  // namespace
@@ -73,10 +68,8 @@ void clsSettings::SetCountryCode(const std::string& value) { Write("CountryCode"
 int32_t clsSettings::Color() const {
   std::string stored;
   if (!Read("Color", stored)) return kDefaultColor;
-  const auto number = ParseNumber(stored);
-  if (!number) RaiseTypeMismatch();
   // Fractions round to the nearest integer, halves to the even one.
-  const double rounded = std::nearbyint(*number);
+  const double rounded = std::nearbyint(StoredNumber(stored));
   if (rounded < std::numeric_limits<int32_t>::min() || rounded > std::numeric_limits<int32_t>::max()) {
     RaiseTypeMismatch();
   }
@@ -91,9 +84,7 @@ bool clsSettings::CmdLineView() const {
   const std::string word = text::ToLowerAscii(text::Trim(stored));
   if (word == "true") return true;
   if (word == "false") return false;
-  const auto number = ParseNumber(stored);
-  if (!number) RaiseTypeMismatch();
-  return *number != 0;
+  return StoredNumber(stored) != 0;  // no rounding: 0.4 is true
 }
 
 void clsSettings::SetCmdLineView(bool value) { Write("CmdLineView", value ? "True" : "False"); }

@@ -13,8 +13,9 @@ class clsSettings {
   void SetDefaultPort(const std::string& value);
   std::string CountryCode() const;  // key "CountryCode"; "" when absent
   void SetCountryCode(const std::string& value);
-  // key "Color"; 7 when absent or empty. Raises ObjectError (type mismatch)
-  // when the stored text is not a number.
+  // key "Color"; 7 when absent or empty. A fraction rounds half to even.
+  // Raises ObjectError (type mismatch) when the stored text is not a number
+  // or does not fit 32 bits.
   int32_t Color() const;
   void SetColor(int32_t value);
   // key "CmdLineView"; false when absent or empty. True/False or a number;

@@ -60,16 +60,19 @@ char ToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32)
 
 }  // namespace
 
+char32_t NextCodePoint(std::string_view utf8, size_t& i) {
+  char32_t cp;
+  const size_t len = SequenceLength(utf8, i, cp);
+  if (len == 0) return static_cast<unsigned char>(utf8[i++]);  // not UTF-8: Latin-1
+  i += len;
+  return cp;
+}
+
 std::u16string ToUtf16(std::string_view utf8) {
   std::u16string out;
   out.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {
-    char32_t cp;
-    size_t len = SequenceLength(utf8, i, cp);
-    if (len == 0) {  // not UTF-8: take the byte as Latin-1
-      cp = static_cast<unsigned char>(utf8[i]);
-      len = 1;
-    }
+    char32_t cp = NextCodePoint(utf8, i);
     if (cp >= 0x10000) {
       cp -= 0x10000;
       out += static_cast<char16_t>(0xD800 + (cp >> 10));
@@ -77,7 +80,6 @@ std::u16string ToUtf16(std::string_view utf8) {
     } else {
       out += static_cast<char16_t>(cp);
     }
-    i += len;
   }
   return out;
 }
@@ -99,7 +101,11 @@ std::string ToUtf8(std::u16string_view utf16) {
   return out;
 }
 
-size_t Utf16Length(std::string_view utf8) { return ToUtf16(utf8).size(); }
+size_t Utf16Length(std::string_view utf8) {
+  size_t units = 0;
+  for (size_t i = 0; i < utf8.size();) units += NextCodePoint(utf8, i) >= 0x10000 ? 2 : 1;
+  return units;
+}
 
 std::string CutUtf16(std::string_view utf8, size_t units) {
   std::u16string u = ToUtf16(utf8);
@@ -109,11 +115,10 @@ std::string CutUtf16(std::string_view utf8, size_t units) {
   return ToUtf8(std::u16string_view(u).substr(0, keep));
 }
 
-std::string Trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && s[b] == ' ') ++b;
-  while (e > b && s[e - 1] == ' ') --e;
-  return std::string(s.substr(b, e - b));
+std::string Trim(std::string_view s, std::string_view blanks) {
+  const size_t b = s.find_first_not_of(blanks);
+  if (b == std::string_view::npos) return {};
+  return std::string(s.substr(b, s.find_last_not_of(blanks) + 1 - b));
 }
 
 std::string ToUpperAscii(std::string_view s) {
@@ -147,6 +152,10 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && FindNoCase(s.substr(0, prefix.size()), prefix) == 0;
 }
 
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && StartsWithNoCase(a, b);
+}
+
 std::vector<std::string> Split(std::string_view s, std::string_view sep) {
   std::vector<std::string> items;
   size_t start = 0;
@@ -174,6 +183,12 @@ std::string ReplaceAll(std::string_view s, std::string_view from, std::string_vi
   }
   out.append(s.substr(start));
   return out;
+}
+
+std::string_view MonthAbbreviation(int month) {
+  static constexpr std::string_view kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  return month >= 1 && month <= 12 ? kMonths[month - 1] : std::string_view();
 }
 
 }  // namespace text

@@ -13,6 +13,10 @@ namespace text {
 std::u16string ToUtf16(std::string_view utf8);
 std::string ToUtf8(std::u16string_view utf16);
 
+// The code point that starts at utf8[i], moving i past it: a valid UTF-8
+// sequence, or else the single byte taken as Latin-1. i < utf8.size().
+char32_t NextCodePoint(std::string_view utf8, size_t& i);
+
 // Number of UTF-16 code units the text has.
 size_t Utf16Length(std::string_view utf8);
 
@@ -20,17 +24,23 @@ size_t Utf16Length(std::string_view utf8);
 // pair in two (the pair is left out whole).
 std::string CutUtf16(std::string_view utf8, size_t units);
 
-std::string Trim(std::string_view s);              // blanks at both ends
+// The characters of `blanks` cut from both ends (by default spaces only).
+std::string Trim(std::string_view s, std::string_view blanks = " ");
 std::string ToUpperAscii(std::string_view s);
 std::string ToLowerAscii(std::string_view s);
 bool ContainsNoCase(std::string_view haystack, std::string_view needle);
 size_t FindNoCase(std::string_view haystack, std::string_view needle, size_t from = 0);
 bool StartsWithNoCase(std::string_view s, std::string_view prefix);
+bool EqualsNoCase(std::string_view a, std::string_view b);
 
 // Splits at every occurrence of sep, keeping empty items ("a;;b" -> a,"",b).
 std::vector<std::string> Split(std::string_view s, std::string_view sep);
 
 // Replaces every occurrence of from (compared exactly).
 std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to);
+
+// "Jan" to "Dec" for months 1 to 12, "" for any other number. Always
+// English, so file names and records read the same on every machine.
+std::string_view MonthAbbreviation(int month);
 
 }  // namespace text

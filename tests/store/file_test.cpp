@@ -47,10 +47,19 @@ TEST(LogNameTest, OneNamePerTypeAndDay) {
 
 class LogFileTest : public ::testing::Test {
  protected:
-  std::string TodaysLog(int type) const {
-    return dir.ReadFile("logs/" + clsFile::LogFileName(type, std::time(nullptr)));
+  // The log of a type, found in the folder: it carries the date of the day
+  // the test began or, when the test ran across midnight, of today.
+  std::string LogOf(int type) const {
+    const std::string names[] = {clsFile::LogFileName(type, start_),
+                                 clsFile::LogFileName(type, std::time(nullptr))};
+    for (const std::string& listed : dir.List("logs")) {
+      if (listed == names[0] || listed == names[1]) return dir.ReadFile("logs/" + listed);
+    }
+    ADD_FAILURE() << "no " << names[0] << " in the log folder";
+    return {};
   }
 
+  const std::time_t start_ = std::time(nullptr);
   ScopedTempDir dir;
   ScopedProgramFolder folder{dir.path()};
   clsFile file;
@@ -60,9 +69,9 @@ TEST_F(LogFileTest, AppendsCreateTheFolderAndShareOneFilePerDay) {
   EXPECT_EQ(clsFile::LogFolder(), dir.path() + "/logs");
   file.AppendTextFile("\"first\",\"1\"", 1);
   file.AppendTextFile("second\r\n", 1);  // its own line end leaves an empty line
-  EXPECT_EQ(TodaysLog(1), "\"first\",\"1\"\r\nsecond\r\n\r\n");
+  EXPECT_EQ(LogOf(1), "\"first\",\"1\"\r\nsecond\r\n\r\n");
   file.AppendTextFile("in", 0);
-  EXPECT_EQ(TodaysLog(0), "in\r\n");
+  EXPECT_EQ(LogOf(0), "in\r\n");
 }
 
 TEST_F(LogFileTest, UnknownTypeWritesNothing) {
@@ -76,7 +85,7 @@ TEST_F(LogFileTest, AppendingLeavesTheCurrentDirectoryAlone) {
   file.AppendTextFile("a", 2);
   file.AppendTextFile("b", 3);  // the folder exists now
   EXPECT_EQ(std::filesystem::current_path(), before);
-  EXPECT_EQ(TodaysLog(3), "b\r\n");
+  EXPECT_EQ(LogOf(3), "b\r\n");
 }
 
 TEST_F(LogFileTest, ReadFileGivesTheContentUnchanged) {

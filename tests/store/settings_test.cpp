@@ -11,10 +11,35 @@
 
 namespace {
 
+// One stored text and what the getter gives; nullopt: type mismatch.
+template <typename T>
+struct Conversion {
+  const char* stored;
+  std::optional<T> expected;
+};
+
 class SettingsTest : public ::testing::Test {
  protected:
   void Store(const std::string& key, const std::string& text) {
     dir.WriteFile("quorvex.ini", "[Defaults]\n" + key + "=" + text + "\n");
+  }
+
+  template <typename T, size_t N, typename Getter>
+  void ExpectConversions(const char* key, const Conversion<T> (&cases)[N], Getter get) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.stored);
+      Store(key, c.stored);
+      if (c.expected) {
+        EXPECT_EQ(get(), *c.expected);
+      } else {
+        try {
+          get();
+          ADD_FAILURE() << "no error raised";
+        } catch (const ObjectError& e) {
+          EXPECT_EQ(e.Number(), kTypeMismatch);  // out of range too
+        }
+      }
+    }
   }
 
   ScopedTempDir dir;
@@ -53,41 +78,24 @@ TEST_F(SettingsTest, SettersStoreTheDocumentedText) {
 }
 
 TEST_F(SettingsTest, ColorConversion) {
-  const struct {
-    const char* stored;
-    std::optional<int32_t> expected;  // nullopt: type mismatch
-  } cases[] = {
+  const Conversion<int32_t> cases[] = {
       {"", 7}, {"2", 2}, {" 4 ", 4}, {"-3", -3}, {"+1", 1}, {"2.5", 2}, {"3.5", 4},
       {"red", std::nullopt}, {"3x", std::nullopt}, {"99999999999", std::nullopt}, {"nan", std::nullopt},
+      {"+-3", std::nullopt},  // one sign only
+      {"1,000", 1000},        // the grammar of the command line
+      {"1e999", std::nullopt},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.stored);
-    Store("Color", c.stored);
-    if (c.expected) {
-      EXPECT_EQ(settings.Color(), *c.expected);
-    } else {
-      EXPECT_THROW(settings.Color(), ObjectError);
-    }
-  }
+  ExpectConversions("Color", cases, [this] { return settings.Color(); });
 }
 
 TEST_F(SettingsTest, CmdLineViewConversion) {
-  const struct {
-    const char* stored;
-    std::optional<bool> expected;  // nullopt: type mismatch
-  } cases[] = {
+  const Conversion<bool> cases[] = {
       {"", false}, {"1", true}, {"0", false}, {"-1", true}, {"True", true}, {"false", false},
       {"TRUE", true}, {"0.0", false}, {"yes", std::nullopt}, {"garbage", std::nullopt},
+      {"0.4", true},  // not rounded
+      {"1,000", true}, {"+-1", std::nullopt},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.stored);
-    Store("CmdLineView", c.stored);
-    if (c.expected) {
-      EXPECT_EQ(settings.CmdLineView(), *c.expected);
-    } else {
-      EXPECT_THROW(settings.CmdLineView(), ObjectError);
-    }
-  }
+  ExpectConversions("CmdLineView", cases, [this] { return settings.CmdLineView(); });
 }
 
 TEST_F(SettingsTest, MismatchIsRaisedAsTheObjectError) {
