@@ -142,7 +142,9 @@ std::unique_ptr<SerialDevice> OpenTtyDevice(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return nullptr;
   // Only a terminal: a mistyped path must never have commands written into a file.
-  if (!::isatty(fd) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  // Raw from the start: a fresh terminal is cooked and echoes, and a port
+  // record the device refuses later must not leave it so.
+  if (!::isatty(fd) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || !MakeTtyRaw(fd)) {
     ::close(fd);
     return nullptr;
   }

@@ -45,18 +45,27 @@ bool SpeedTaken(uint32_t asked, uint32_t got) {
 
 }  // namespace
 
+void MakeRaw(termios2& t) {
+  t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXANY | IUCLC | IMAXBEL);
+  t.c_oflag &= ~OPOST;
+  t.c_lflag &= ~(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN);
+  t.c_cflag |= CREAD | CLOCAL;
+  // With the descriptor non-blocking, a read with nothing there says so
+  // (EAGAIN) instead of returning 0 as if the line had hung up.
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+}
+
 bool EncodeLineSettings(const LineSettings& s, termios2& t) {
   if (!Representable(s)) return false;
-  t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY |
-                 INPCK | IGNPAR | IUCLC | IMAXBEL);
+  MakeRaw(t);
+  t.c_iflag &= ~(IXON | IXOFF | INPCK | IGNPAR);
   if (s.parity_check) t.c_iflag |= INPCK;
   if (s.out_xon_xoff) t.c_iflag |= IXON;
   if (s.in_xon_xoff) t.c_iflag |= IXOFF;
-  t.c_oflag &= ~OPOST;
-  t.c_lflag &= ~(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN);
 
   t.c_cflag &= ~(kFormatBits | CRTSCTS | CBAUD | (CBAUD << IBSHIFT));
-  t.c_cflag |= SizeFlag(s.byte_size) | CREAD | CLOCAL | BOTHER | (BOTHER << IBSHIFT);
+  t.c_cflag |= SizeFlag(s.byte_size) | BOTHER | (BOTHER << IBSHIFT);
   if (s.parity != 0) t.c_cflag |= PARENB;
   if (s.parity == 1 || s.parity == 3) t.c_cflag |= PARODD;
   if (s.parity >= 3) t.c_cflag |= CMSPAR;
@@ -64,11 +73,6 @@ bool EncodeLineSettings(const LineSettings& s, termios2& t) {
   if (s.out_cts_flow || s.rts_control == 2) t.c_cflag |= CRTSCTS;
   t.c_ispeed = s.baud_rate;
   t.c_ospeed = s.baud_rate;
-
-  // With the descriptor non-blocking, a read with nothing there says so
-  // (EAGAIN) instead of returning 0 as if the line had hung up.
-  t.c_cc[VMIN] = 1;
-  t.c_cc[VTIME] = 0;
   t.c_cc[VSTART] = s.xon_char;
   t.c_cc[VSTOP] = s.xoff_char;
   return true;
@@ -96,6 +100,13 @@ void DecodeLineSettings(const termios2& t, LineSettings& s) {
   if (t.c_cflag & CRTSCTS) s.rts_control = 2;
   else if (s.rts_control >= 2) s.rts_control = 1;
   if (s.dtr_control == 2) s.dtr_control = 1;
+}
+
+bool MakeTtyRaw(int fd) {
+  termios2 t{};
+  if (!GetAttributes(fd, t)) return false;
+  MakeRaw(t);
+  return SetAttributes(fd, t);
 }
 
 bool ReadTtyLineSettings(int fd, LineSettings& s) {

@@ -6,6 +6,10 @@
 
 #include "platform/serial_device.h"
 
+// Raw bytes on `t`: no line editing, no echo, no line-end translation, the
+// receiver on, and a read returns what has come. None of it is in the port
+// record, so a record the device refuses never leaves it cooked.
+void MakeRaw(termios2& t);
 // Raw mode plus the settings, on top of `t`. False, with `t` untouched, for
 // what the attributes cannot carry: one and a half stop bits, a size outside
 // 5-8, DTR handshake, RTS toggle, DSR flow or sensitivity, replacing error
@@ -14,6 +18,8 @@ bool EncodeLineSettings(const LineSettings& settings, termios2& t);
 // The members the attributes carry; the others keep their values.
 void DecodeLineSettings(const termios2& t, LineSettings& settings);
 
+// Puts the device into raw mode, keeping its line settings.
+bool MakeTtyRaw(int fd);
 // The device's attributes and, where it has them, its DTR and RTS lines.
 bool ReadTtyLineSettings(int fd, LineSettings& settings);
 // All or nothing: what the device does not take as asked (a speed, a

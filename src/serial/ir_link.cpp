@@ -26,10 +26,9 @@ enum class ReplyEnd { kOpen, kOk, kError, kPrompt };
 ReplyEnd HowReplyEnds(std::string_view reply) {
   const size_t last = reply.find_last_not_of("\r\n");
   if (last == std::string_view::npos) return ReplyEnd::kOpen;
-  const size_t line_start = reply.find_last_of("\r\n", last);
-  const std::string_view line =
-      reply.substr(line_start == std::string_view::npos ? 0 : line_start + 1,
-                   last - (line_start == std::string_view::npos ? 0 : line_start + 1) + 1);
+  const size_t line_end = reply.find_last_of("\r\n", last);
+  const size_t start = line_end == std::string_view::npos ? 0 : line_end + 1;
+  const std::string_view line = reply.substr(start, last + 1 - start);
   if (last + 1 == reply.size())  // no line end yet: only the prompt stands so
     return (line == ">" || line == "> ") ? ReplyEnd::kPrompt : ReplyEnd::kOpen;
   if (line == "OK") return ReplyEnd::kOk;
@@ -90,8 +89,6 @@ void DropStaleInput(SerialDevice& device) {
 int32_t OpenIR() {
   std::unique_ptr<SerialDevice> device = OpenTtyDevice(InfraredDevicePath());
   if (!device) return 0;
-  LineSettings settings;
-  if (device->GetLineSettings(settings)) device->SetLineSettings(settings);  // raw bytes
   static int32_t next_handle = 1;
   const int32_t handle = next_handle++;
   Links()[handle] = std::move(device);

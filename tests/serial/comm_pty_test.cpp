@@ -2,6 +2,7 @@
 // opens, the port record on the terminal's settings, and output that must
 // wait for the line.
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -38,7 +39,25 @@ std::string ReadMaster(int master, size_t size, std::chrono::milliseconds limit 
 
 void WriteMaster(int master, std::string_view bytes) {
   ASSERT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  std::this_thread::sleep_for(50ms);  // the line discipline takes it in the background
+}
+
+// Polls the driver until RxBuffer holds `size` bytes or 2 s are up.
+void PollUntilReceived(dwComm& comm, size_t size) {
+  const auto end = std::chrono::steady_clock::now() + 2s;
+  while (RxBuffer.size() < size && std::chrono::steady_clock::now() < end) {
+    comm.Poll();
+    std::this_thread::sleep_for(1ms);
+  }
+}
+
+// Sets a terminal the way a fresh one comes: lines edited, echoed, CR made LF.
+void MakeCooked(int fd) {
+  termios t{};
+  ASSERT_EQ(::tcgetattr(fd, &t), 0);
+  t.c_iflag |= ICRNL | IXON;
+  t.c_oflag |= OPOST | ONLCR;
+  t.c_lflag |= ICANON | ECHO | ECHOE | ECHOK | ISIG | IEXTEN;
+  ASSERT_EQ(::tcsetattr(fd, TCSANOW, &t), 0);
 }
 
 uint32_t OpenError(dwComm& comm, const std::string& name) {
@@ -57,7 +76,11 @@ TEST(CommPtyTest, OutputHeldByXoffGoesOutWholeAndInOrderAfterXon) {
   comm.DCB.SetfOutX(true);
   ASSERT_TRUE(comm.SetCommState());
 
-  WriteMaster(pty.master(), "\x13");  // XOFF: the line stops our output
+  // XOFF stops our output; once the Z behind it is readable, the line
+  // discipline has taken the XOFF.
+  WriteMaster(pty.master(), "\x13Z");
+  pollfd z{pty.slave(), POLLIN, 0};
+  ASSERT_EQ(::poll(&z, 1, 2000), 1);
   std::string text;
   for (int i = 0; i < 3000; ++i) text += static_cast<char>('A' + i % 26);
   EXPECT_TRUE(comm.CommOutput(text));
@@ -67,7 +90,8 @@ TEST(CommPtyTest, OutputHeldByXoffGoesOutWholeAndInOrderAfterXon) {
   EXPECT_EQ(ReadMaster(pty.master(), 1, 100ms), "");
 
   WriteMaster(pty.master(), "\x11");  // XON
-  for (int i = 0; i < 100 && (comm.IoPending(1) || !comm.PendingOutput().empty()); ++i) {
+  const auto end = std::chrono::steady_clock::now() + 2s;
+  while ((comm.IoPending(1) || !comm.PendingOutput().empty()) && std::chrono::steady_clock::now() < end) {
     comm.Poll();
     std::this_thread::sleep_for(5ms);
   }
@@ -84,9 +108,29 @@ TEST(CommPtyTest, ReceivedBytesReachTheBuffer) {
   WriteMaster(pty.master(), "\r\nOK\r\n");
   ASSERT_NE(comm.ReadyHandle(), nullptr);
   pollfd p{comm.ReadyHandle()->fd, POLLIN, 0};
-  EXPECT_EQ(::poll(&p, 1, 0), 1) << "the event loop sees data waiting";
-  comm.Poll();
+  EXPECT_EQ(::poll(&p, 1, 2000), 1) << "the event loop sees data waiting";
+  PollUntilReceived(comm, 6);
   EXPECT_EQ(RxBuffer, "\r\nOK\r\n");
+  RxBuffer.clear();
+}
+
+// A fresh terminal is cooked; the driver takes raw bytes from the open on,
+// also when the port record it is then given is refused.
+TEST(CommPtyTest, ACookedTerminalGivesRawBytesThoughTheRecordIsRefused) {
+  PseudoTerminal pty;
+  MakeCooked(pty.slave());
+  dwComm comm;
+  comm.OpenComm("COM" + pty.slave_path());
+  comm.DCB.SetStopBits(1);  // one and a half: a terminal cannot
+  EXPECT_FALSE(comm.SetCommState());
+  RxBuffer.clear();
+
+  WriteMaster(pty.master(), "OK\r\n");
+  EXPECT_EQ(ReadMaster(pty.master(), 1, 300ms), "") << "nothing echoed";
+  PollUntilReceived(comm, 4);
+  comm.Poll();  // a cooked terminal would give its second line now
+  comm.Poll();
+  EXPECT_EQ(RxBuffer, "OK\r\n");
   RxBuffer.clear();
 }
 
