@@ -1,9 +1,8 @@
 #include "modem/at.h"
 
 #include <algorithm>
-#include <charconv>
 
-#include "platform/error.h"
+#include "front/numeric.h"
 #include "platform/event_loop.h"
 #include "serial/comm_port.h"
 #include "serial/ir_link.h"
@@ -18,13 +17,6 @@ constexpr size_t kIrReplySize = 50000;
 constexpr int32_t kIrLimitMs = 10000;
 constexpr char kEndOfMessage = 26;
 
-// "OK" stands only as a line of its own; anything else that is waited for
-// (the ">" prompt, "+CMGS:") counts wherever it stands.
-bool ReplyArrived(std::string_view received, const std::string& wait_for) {
-  if (IsFinalResultLine(wait_for)) return HasCompleteLine(received, wait_for);
-  return received.find(wait_for) != std::string_view::npos;
-}
-
 }  // namespace
 
 clsAT::clsAT(EventLoop& loop) : loop_(loop) {}
@@ -38,13 +30,7 @@ clsAT::~clsAT() {
 }
 
 void clsAT::SetStopBits(const std::string& code) {
-  const std::string t = text::Trim(code);
-  int value = 0;
-  const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
-  if (t.empty() || ec != std::errc() || ptr != t.data() + t.size())
-    throw ObjectError(kTypeMismatch, "clsAT", "Type mismatch");
-  if (value < 0 || value > 255) throw ObjectError(6, "clsAT", "Overflow");
-  stop_bits_ = static_cast<uint8_t>(value);
+  stop_bits_ = static_cast<uint8_t>(ConvertToInteger(code, 0, 255, "clsAT"));
 }
 
 void clsAT::SetReaction(const std::string& reaction) {
@@ -108,10 +94,14 @@ int16_t clsAT::SendSerial() {
   RxBuffer.clear();
   CommPort->CommOutput(at_);
   CommPort->CommOutput(terminator_);
+  ReplyScanner scanner(wait_for_);
   do {
     loop_.RunPending();
-    if (ReplyArrived(RxBuffer, wait_for_)) return 0;
-    if (HasCompleteLine(RxBuffer, IsErrorResultLine)) return -1;
+    switch (scanner.Scan(RxBuffer)) {
+      case ReplyScanner::Found::kReply: return 0;
+      case ReplyScanner::Found::kError: return -1;
+      case ReplyScanner::Found::kNothing: break;
+    }
   } while (SecondsTick < time_limit_);
   return -2;
 }

@@ -1,19 +1,6 @@
 #include "serial/result_lines.h"
 
-namespace {
-
-template <typename Match>
-bool AnyCompleteLine(std::string_view text, Match match) {
-  size_t start = 0;
-  for (size_t end = text.find_first_of("\r\n"); end != std::string_view::npos;
-       end = text.find_first_of("\r\n", start)) {
-    if (match(text.substr(start, end - start))) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
-}  // namespace
+#include <utility>
 
 bool IsErrorResultLine(std::string_view line) {
   return line == "ERROR" || line.starts_with("+CME ERROR:") || line.starts_with("+CMS ERROR:");
@@ -21,10 +8,30 @@ bool IsErrorResultLine(std::string_view line) {
 
 bool IsFinalResultLine(std::string_view line) { return line == "OK" || IsErrorResultLine(line); }
 
-bool HasCompleteLine(std::string_view text, std::string_view line) {
-  return AnyCompleteLine(text, [line](std::string_view l) { return l == line; });
+ReplyScanner::ReplyScanner(std::string wait_for)
+    : wait_for_(std::move(wait_for)), whole_line_(IsFinalResultLine(wait_for_)) {}
+
+ReplyScanner::Found ReplyScanner::Scan(std::string_view text) {
+  if (text.size() < searched_) lines_done_ = searched_ = 0;  // not the text we saw: start over
+  if (!whole_line_ && FoundAnywhere(text)) return Found::kReply;
+
+  bool error = false;
+  size_t start = lines_done_;
+  for (size_t end = text.find_first_of("\r\n", start); end != std::string_view::npos;
+       end = text.find_first_of("\r\n", start)) {
+    const std::string_view line = text.substr(start, end - start);
+    if (whole_line_ && line == wait_for_) return Found::kReply;
+    error = error || IsErrorResultLine(line);
+    start = end + 1;
+  }
+  lines_done_ = start;
+  searched_ = text.size();
+  return error ? Found::kError : Found::kNothing;
 }
 
-bool HasCompleteLine(std::string_view text, bool (*match)(std::string_view)) {
-  return AnyCompleteLine(text, match);
+// A text found anywhere may straddle the end of the last pass's text.
+bool ReplyScanner::FoundAnywhere(std::string_view text) const {
+  const size_t overlap = wait_for_.empty() ? 0 : wait_for_.size() - 1;
+  const size_t from = searched_ > overlap ? searched_ - overlap : 0;
+  return text.find(wait_for_, from) != std::string_view::npos;
 }

@@ -2,6 +2,8 @@
 // The lines of modem text that end an AT exchange. A final result counts
 // only as a line of its own, so a phonebook entry or message text that merely
 // holds "OK" or "ERROR" never ends a wait.
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 // "ERROR", "+CME ERROR: n" or "+CMS ERROR: n".
@@ -9,7 +11,26 @@ bool IsErrorResultLine(std::string_view line);
 // "OK" or an error line.
 bool IsFinalResultLine(std::string_view line);
 
-// True when `text` holds a complete line (one that a CR or LF ends) equal to
-// `line`, or, with the second form, one that `match` accepts.
-bool HasCompleteLine(std::string_view text, std::string_view line);
-bool HasCompleteLine(std::string_view text, bool (*match)(std::string_view));
+// Watches the text of one exchange as it grows for the awaited reply and for
+// an error line. A final result waited for ("OK") counts as a complete line
+// (one a CR or LF ends) of its own; anything else (the ">" prompt, "+CMGS:")
+// wherever it stands. Each pass looks only at what came since the last, so a
+// long listing costs no more than reading it once.
+class ReplyScanner {
+ public:
+  enum class Found { kNothing, kReply, kError };
+
+  explicit ReplyScanner(std::string wait_for);
+
+  // `text` is what the earlier passes saw with more appended. The reply wins
+  // over an error line that came in the same pass.
+  Found Scan(std::string_view text);
+
+ private:
+  bool FoundAnywhere(std::string_view text) const;
+
+  std::string wait_for_;
+  bool whole_line_;
+  size_t lines_done_ = 0;  // where the first line not yet complete starts
+  size_t searched_ = 0;    // how much of the text the search for wait_for_ covered
+};
