@@ -7,7 +7,14 @@
 #include "serial/device_path.h"
 #include "serial/receive_buffer.h"
 
-const std::array<LineErrorText, 6> kLineErrorTexts = {{
+namespace {
+
+// The texts of the line-error flags, in the order they are reported.
+struct LineErrorText {
+  uint32_t flag;
+  const char* text;
+};
+constexpr std::array<LineErrorText, 6> kLineErrorTexts = {{
     {kLineQueueFull, "Receive Queue Full Error"},
     {kLineOverrun, "Receive Overrun Error"},
     {kLineParity, "Receive Parity Error"},
@@ -15,8 +22,6 @@ const std::array<LineErrorText, 6> kLineErrorTexts = {{
     {kLineBreak, "Break Detected"},
     {kLineTransmitFull, "Transmit Queue Full"},
 }};
-
-namespace {
 
 [[noreturn]] void Raise(uint32_t number, const char* description) {
   throw ObjectError(number, "dwComm", description);
@@ -37,6 +42,7 @@ void dwComm::RequireOpen() const {
 void dwComm::OpenComm(const std::string& CommDeviceName, std::optional<int32_t>, std::optional<int32_t>) {
   if (device_) CloseComm();
   device_name_ = CommDeviceName;
+  line_ends_ = LineEndNormaliser();
   device_ = opener_(SerialDevicePath(CommDeviceName));
   if (!device_) Raise(kCommOpenFailed, "Unable to open communications device");
 
@@ -152,7 +158,7 @@ void dwComm::PollEvent() {
     io_pending_[kEvent] = false;  // the wait ended without news; the next poll starts anew
     return;
   }
-  if (!pending || !(event_mask_ & kLineErrorEvent)) return;
+  if (!pending) return;
   event_flags_ = kLineErrorEvent;
   ProcessEventComplete();
 }
@@ -164,7 +170,7 @@ void dwComm::StartEventWait() {
   bool pending = false;
   if (!device_->LineErrorsPending(pending))
     Raise(kCommEventFailed, "Failure on Comm device event test operation");
-  if (pending && (event_mask_ & kLineErrorEvent)) {
+  if (pending) {
     event_flags_ = kLineErrorEvent;
     ProcessEventComplete();
     return;

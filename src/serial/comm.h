@@ -13,6 +13,7 @@
 
 #include "platform/serial_device.h"
 #include "serial/dcb.h"
+#include "serial/line_ends.h"
 
 // Errors raised by the driver, source "dwComm".
 constexpr uint32_t kCommOpenFailed = 0x80047922u;     // "Unable to open communications device"
@@ -80,6 +81,10 @@ class dwComm {
   // What the event loop waits on for a receive event; null while not open.
   const Waitable* ReadyHandle() const { return device_ ? device_->ReadyHandle() : nullptr; }
 
+  // This port's stream of received text; each open starts a new one, so a
+  // line end half-seen on an earlier port drops nothing here.
+  LineEndNormaliser& LineEnds() { return line_ends_; }
+
  private:
   static constexpr size_t kChunk = 1024;
   static constexpr uint32_t kLineErrorEvent = 0x80;
@@ -98,7 +103,7 @@ class dwComm {
   CommTimeouts timeouts_;
   std::string device_name_;
   std::string pending_output_;
-  uint32_t event_mask_ = kLineErrorEvent;
+  LineEndNormaliser line_ends_;
   std::array<char, kChunk + 1> read_buffer_{};
   std::array<char, kChunk + 1> write_buffer_{};
   size_t write_length_ = 0;  // bytes of the chunk in write_buffer_
@@ -107,10 +112,3 @@ class dwComm {
   uint32_t bytes_read_ = 0;
   uint32_t event_flags_ = 0;
 };
-
-// The texts of the line-error flags, in the order they are reported.
-struct LineErrorText {
-  uint32_t flag;
-  const char* text;
-};
-extern const std::array<LineErrorText, 6> kLineErrorTexts;

@@ -1,20 +1,16 @@
 #include "serial/receive_buffer.h"
 
+#include "serial/comm.h"
 #include "serial/line_ends.h"
 
 std::string RxBuffer;
 int16_t SecondsTick = 0;
 
-namespace {
-
-// One stream of modem text, so one normaliser for the run.
-LineEndNormaliser line_ends;
-
-}  // namespace
-
-void ReceiveData(dwComm*, std::string_view text) {
+void ReceiveData(dwComm* comm, std::string_view text) {
   if (text.empty()) return;
-  line_ends.Append(RxBuffer, text);
+  // Without a port there is no stream to continue: the chunk stands alone.
+  LineEndNormaliser alone;
+  (comm ? comm->LineEnds() : alone).Append(RxBuffer, text);
 }
 
 void ReceiveError(dwComm*, std::string_view) {}

@@ -10,7 +10,8 @@ class dwComm;
 extern std::string RxBuffer;
 extern int16_t SecondsTick;
 
-// Appends a received chunk to RxBuffer with every line end made CR LF.
+// Appends a received chunk to RxBuffer with every line end made CR LF; a
+// pair split over two chunks of `comm`'s stream gives one CR LF.
 void ReceiveData(dwComm* comm, std::string_view text);
 // Line errors are reported here and dropped.
 void ReceiveError(dwComm* comm, std::string_view text);

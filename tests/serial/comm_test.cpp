@@ -204,6 +204,14 @@ TEST_F(CommTest, ReadsDeliverTheirBytesAndAPollStartsOrFinishesOne) {
   EXPECT_EQ(RaisedNumber([&] { comm_.Poll(); }), 0x80047925u);
 }
 
+TEST_F(CommTest, AReopenedPortStartsItsLineEndsAfresh) {
+  line_.incoming = {"OK\r"};
+  Open();
+  line_.incoming = {"\nAT"};
+  Open();  // the LF opens the new port's text: a line end of its own
+  EXPECT_EQ(RxBuffer, "OK\r\n\r\nAT");
+}
+
 TEST_F(CommTest, LineErrorsAreTakenAndClearedByTheEventChannel) {
   Open();
   line_.line_errors = kLineParity | kLineFrame;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "serial/comm.h"
 #include "serial/line_ends.h"
 #include "serial/receive_buffer.h"
 
@@ -45,15 +46,23 @@ TEST(LineEndsTest, EveryStyleBecomesOneCrLf) {
   }
 }
 
-TEST(ReceiveBufferTest, ReceiveDataAppendsNormalisedText) {
-  ReceiveData(nullptr, "x");  // closes any line end an earlier test left open
+TEST(ReceiveBufferTest, ReceiveDataAppendsNormalisedTextOfThePortsStream) {
+  dwComm comm;  // never opened: only its stream of text is used
   RxBuffer = "before";
-  ReceiveData(nullptr, "");
+  ReceiveData(&comm, "");
   EXPECT_EQ(RxBuffer, "before");
-  ReceiveData(nullptr, "\nOK\n");
-  ReceiveData(nullptr, "+CMGS: 5\r");
-  ReceiveData(nullptr, "\n");
+  ReceiveData(&comm, "\nOK\n");
+  ReceiveData(&comm, "+CMGS: 5\r");
+  ReceiveData(&comm, "\n");
   EXPECT_EQ(RxBuffer, "before\r\nOK\r\n+CMGS: 5\r\n");
+
+  ReceiveData(&comm, "A\r");
+  dwComm other;
+  ReceiveData(&other, "\nB");
+  ReceiveData(nullptr, "\r");
+  ReceiveData(nullptr, "\n");
+  EXPECT_EQ(RxBuffer, "before\r\nOK\r\n+CMGS: 5\r\nA\r\n\r\nB\r\n\r\n")
+      << "another port, or none, continues no half-seen line end";
   RxBuffer.clear();
 }
 
