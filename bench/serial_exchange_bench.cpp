@@ -70,6 +70,7 @@ void Latency(benchmark::State& state, bool receive_event) {
     return;
   }
   std::vector<double> samples;
+  int skipped = 0;
   for (auto _ : state) {
     if (link.at().SendATCommand() != 0) {
       state.SkipWithError("no OK");
@@ -77,9 +78,15 @@ void Latency(benchmark::State& state, bool receive_event) {
     }
     const auto returned = Clock::now();
     const std::chrono::duration<double> latency = returned - link.modem().LastWrite();
+    // A stamp at or after the return is of no reply this exchange waited for.
+    if (latency.count() <= 0) {
+      ++skipped;
+      continue;
+    }
     state.SetIterationTime(latency.count());
     samples.push_back(latency.count() * 1e6);
   }
+  state.counters["skipped"] = skipped;
   if (samples.empty()) return;
   state.counters["median_us"] = Percentile(samples, 0.5);
   state.counters["p90_us"] = Percentile(samples, 0.9);

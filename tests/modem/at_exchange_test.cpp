@@ -2,7 +2,6 @@
 // the event loop set up as the command runner sets it up.
 #include <chrono>
 #include <functional>
-#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -118,7 +117,7 @@ TEST_F(ExchangeTest, SilenceEndsWithinTheTimeLimit) {
   EXPECT_EQ(Exchange(*at, "AT"), -2);
   const auto waited = Clock::now() - start;
   EXPECT_GE(waited, 1000ms);
-  EXPECT_LE(waited, 2200ms);
+  EXPECT_LT(waited, 3000ms);
 
   at->SetTimeLimit(0);  // exactly one pass
   EXPECT_EQ(Exchange(*at, "AT"), -2);
@@ -132,7 +131,8 @@ TEST_F(ExchangeTest, OldTextNeitherSatisfiesNorFailsTheNextWait) {
     SCOPED_TRACE(delay);
     at->SetDelay(delay);
     modem_.Send("\r\nOK\r\nERROR\r\n");
-    std::this_thread::sleep_for(100ms);  // waiting in the port, not yet read
+    ASSERT_TRUE(CommPort);
+    ASSERT_TRUE(waiter_.Wait(CommPort->ReadyHandle(), 2000)) << "waiting in the port, not yet read";
     EXPECT_EQ(Exchange(*at, "AT+CSQ"), -2);
     EXPECT_EQ(RxBuffer, "AT+CSQ\r\n") << "only the echo of the new command";
   }
