@@ -1,15 +1,12 @@
-// EncodePDU and DecodePDU of one full message, 7-bit and UCS2.
-// The number is set once outside the loop: it reads the profile file, and an
-// even-length number is left unchanged by EncodePDU, so the loop measures
-// the encoder alone. The decode input has an international sender, so no
-// profile read happens inside the loop either.
+// EncodePDU and DecodePDU of one full message, 7-bit and UCS2. The codec
+// takes its country code as an argument: no profile, no folder. The number
+// is set once outside the loop; an even-length number is left unchanged by
+// EncodePDU, so the loop measures the encoder alone.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "pdu/pdu.h"
-#include "platform/program_folder.h"
-#include "support/temp_dir.h"
 
 namespace {
 
@@ -20,14 +17,9 @@ const std::string kSevenBit160 =
 const std::string kUcs2Seventy =
     "Καλημέρα κόσμε, πώς είσαι σήμερα; Привет, мир! Как дела? Всё хорошо, д";
 
-struct Profile {
-  ScopedTempDir dir{"quorvex-bench"};
-  ScopedProgramFolder folder{dir.path()};
-  Profile() { dir.WriteFile("quorvex.ini", "[Defaults]\r\nCountryCode=65\r\n"); }
-};
-
 std::string EncodedUserData(int32_t data_code, const std::string& text) {
   PDU pdu;
+  pdu.SetCountryCode("65");
   pdu.SetMSISDN("91234567");
   pdu.SetTP_DataCode(data_code);
   pdu.SetSMSText(text);
@@ -36,8 +28,8 @@ std::string EncodedUserData(int32_t data_code, const std::string& text) {
 }
 
 void Encode(benchmark::State& state, int32_t data_code, const std::string& text) {
-  Profile profile;
   PDU pdu;
+  pdu.SetCountryCode("65");
   pdu.SetMSISDN("91234567");  // stored as 6591234567: even, no filler added
   pdu.SetTP_DataCode(data_code);
   pdu.SetSMSText(text);
@@ -49,7 +41,6 @@ void Encode(benchmark::State& state, int32_t data_code, const std::string& text)
 }
 
 void Decode(benchmark::State& state, int32_t data_code, const std::string& text) {
-  Profile profile;
   const std::string input = std::string("06915621436587040A91561932547600") +
                             (data_code == 0 ? "00" : "08") + "50604121436523" +
                             EncodedUserData(data_code, text);

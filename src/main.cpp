@@ -2,11 +2,12 @@
 #include <csignal>
 
 #include "front/program.h"
+#include "menu/menu.h"
 #include "platform/terminal.h"
 
 int main(int argc, char** argv) {
   std::setlocale(LC_TIME, "");      // the console's date and time follow the locale
   std::signal(SIGPIPE, SIG_IGN);    // a closed stdout must not kill a running send
   StdTerminal terminal;
-  return Main(terminal, JoinArguments(argc, argv));
+  return Main(terminal, JoinArguments(argc, argv), RunMenu);
 }

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "front/console.h"
-#include "front/numeric.h"
+#include "console/console.h"
+#include "text/numeric.h"
 #include "pdu/message_format.h"
 #include "store/file.h"
 #include "store/settings.h"
@@ -138,10 +138,4 @@ std::string clsCmdLine::Delay() {
 bool clsCmdLine::ConsoleOutput() {
   if (help_output_ || reaction_ == "console") console_output_ = true;
   return console_output_;
-}
-
-bool IsUnicodeText(std::string_view text) {
-  for (char16_t unit : text::ToUtf16(text))
-    if (unit >= 256) return true;
-  return false;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // clsCmdLine: the options of one command line, with their defaults, checks
-// and help text; and the two text tests the menus share.
+// and help text.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -53,9 +53,3 @@ class clsCmdLine {
   std::string read_sms_mem_ = "SM";
   std::string file_name_;
 };
-
-// True when any character has a UTF-16 code of 256 or more.
-bool IsUnicodeText(std::string_view text);
-// True when the text, blanks at both ends ignored, reads as a number: sign,
-// digits with at most one decimal point and thousands separators, exponent.
-bool IsNumericText(std::string_view text);

@@ -1,20 +1,20 @@
 #include "front/program.h"
 
-#include "front/console.h"
+#include "console/console.h"
 #include "front/run_command.h"
-#include "menu/menu.h"
-#include "platform/error.h"
+#include "text/error.h"
 #include "platform/event_loop.h"
+#include "store/settings.h"
 #include "text/text.h"
 
 namespace {
 
 // The menu loop: each built command runs, then ENTER shows the menu again
 // and any text ends the program. End of input ends it at any prompt.
-int RunMenuLoop(EventLoop& loop) {
+int RunMenuLoop(EventLoop& loop, const MenuFunction& run_menu) {
   try {
     for (;;) {
-      const std::string command = RunMenu();
+      const std::string command = run_menu();
       if (command.empty()) return kExitOk;
       try {
         RunCommand("quorvex" + command, loop);
@@ -46,8 +46,8 @@ std::string JoinArguments(int argc, const char* const* argv) {
   return line;
 }
 
-int Main(Terminal& terminal, const std::string& raw_command_line) {
-  clsConsole console(terminal);
+int Main(Terminal& terminal, const std::string& raw_command_line, const MenuFunction& run_menu) {
+  clsConsole console(terminal, [] { return clsSettings().Color(); });
   Console = &console;
   SteadyClock clock;
   PollWaiter waiter;
@@ -70,7 +70,7 @@ int Main(Terminal& terminal, const std::string& raw_command_line) {
       }
     }
   } else {
-    status = RunMenuLoop(loop);
+    status = RunMenuLoop(loop, run_menu);
   }
   Console = nullptr;
   return status;

@@ -2,14 +2,14 @@
 
 #include <map>
 
+#include "console/console.h"
 #include "front/cmdline.h"
-#include "front/console.h"
-#include "front/numeric.h"
-#include "modem/actions.h"
 #include "modem/at.h"
-#include "platform/error.h"
+#include "modem/operations.h"
 #include "platform/event_loop.h"
 #include "serial/port_timers.h"
+#include "text/error.h"
+#include "text/numeric.h"
 
 namespace {
 
@@ -19,20 +19,28 @@ constexpr int kVersionRevision = 4;
 
 int Status(bool done) { return done ? kExitOk : kExitActionFailed; }
 
-// The actions that need the link opened first, by their exact names.
-using LinkAction = bool (*)(clsAT&, clsCmdLine&);
+SendRequest SendRequestOf(const clsCmdLine& o, bool keep_log) {
+  return {o.MSISDN(), o.SMSText(), o.MsgFormat(), o.DeviceName(), keep_log};
+}
+
+// The actions that need the link opened first, by their exact names: each
+// turns the options into the arguments of one operation.
+using LinkAction = bool (*)(clsAT&, const clsCmdLine&);
 const std::map<std::string, LinkAction>& LinkActions() {
   static const std::map<std::string, LinkAction> actions = {
-      {"send", [](clsAT& at, clsCmdLine& o) { return ActionSend(at, o, false); }},
-      {"sendlog", [](clsAT& at, clsCmdLine& o) { return ActionSend(at, o, true); }},
-      {"importsim", [](clsAT& at, clsCmdLine&) { return ActionImportContacts(at, "SM"); }},
-      {"importphone", [](clsAT& at, clsCmdLine&) { return ActionImportContacts(at, "ME"); }},
-      {"exportsim", [](clsAT& at, clsCmdLine& o) { return ActionExportContacts(at, "SM", o.FileName()); }},
+      {"send", [](clsAT& at, const clsCmdLine& o) { return SendMessages(at, SendRequestOf(o, false)); }},
+      {"sendlog", [](clsAT& at, const clsCmdLine& o) { return SendMessages(at, SendRequestOf(o, true)); }},
+      {"importsim", [](clsAT& at, const clsCmdLine&) { return CopyPhonebookToFile(at, "SM"); }},
+      {"importphone", [](clsAT& at, const clsCmdLine&) { return CopyPhonebookToFile(at, "ME"); }},
+      {"exportsim",
+       [](clsAT& at, const clsCmdLine& o) { return CopyFileToPhonebook(at, "SM", o.FileName()); }},
       {"exportphone",
-       [](clsAT& at, clsCmdLine& o) { return ActionExportContacts(at, "ME", o.FileName()); }},
-      {"at", [](clsAT& at, clsCmdLine& o) { return ActionAt(at, o); }},
-      {"read", [](clsAT& at, clsCmdLine& o) { return ActionRead(at, o, false); }},
-      {"readall", [](clsAT& at, clsCmdLine& o) { return ActionRead(at, o, true); }},
+       [](clsAT& at, const clsCmdLine& o) { return CopyFileToPhonebook(at, "ME", o.FileName()); }},
+      {"at", [](clsAT& at, const clsCmdLine& o) { return SendRawCommand(at, o.SMSText()); }},
+      {"read",
+       [](clsAT& at, const clsCmdLine& o) { return ReadMessages(at, o.Reaction(), o.ReadSMSMem(), false); }},
+      {"readall",
+       [](clsAT& at, const clsCmdLine& o) { return ReadMessages(at, o.Reaction(), o.ReadSMSMem(), true); }},
   };
   return actions;
 }
@@ -43,7 +51,9 @@ int Dispatch(clsAT& at, clsCmdLine& options) {
     Console->ConsolePrint(AboutText());
     return kExitOk;
   }
-  if (action == "init") return Status(ActionInit(at, options));  // opens the port itself
+  if (action == "init") {  // opens the port itself
+    return Status(InitialiseModem(at, options.BaudRate(), options.StopBits()));
+  }
   const auto link_action = LinkActions().find(action);
   if (link_action == LinkActions().end()) return kExitBadCommand;  // runs nothing, prints nothing
   if (!at.OpenComm()) return kExitActionFailed;

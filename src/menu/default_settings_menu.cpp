@@ -1,7 +1,7 @@
 // DefaultSettingsMenu: walks through the four stored defaults in a fixed
 // order. Every value is written the moment it is accepted, so a failure
 // later in the walk keeps what was taken before it.
-#include "front/cmdline.h"
+#include "text/numeric.h"
 #include "menu/dialog.h"
 #include "menu/menu.h"
 #include "store/settings.h"

@@ -1,6 +1,6 @@
 // RunMenu: the main menu. It only builds the options part of a command
 // line; Main runs it through the same parser and checks as a typed one.
-#include "front/console.h"
+#include "console/console.h"
 #include "menu/dialog.h"
 #include "menu/menu.h"
 #include "store/settings.h"

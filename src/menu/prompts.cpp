@@ -1,6 +1,6 @@
 // The prompts of the main menu. Each asks until its answer is usable;
 // only AskMobile can give back an empty text.
-#include "front/cmdline.h"
+#include "text/numeric.h"
 #include "menu/dialog.h"
 #include "menu/menu.h"
 #include "pdu/message_format.h"

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
-#include "front/numeric.h"
 #include "platform/event_loop.h"
 #include "serial/comm_port.h"
 #include "serial/ir_link.h"
 #include "serial/receive_buffer.h"
 #include "serial/result_lines.h"
 #include "store/settings.h"
+#include "text/error.h"
+#include "text/numeric.h"
 #include "text/text.h"
 
 namespace {
@@ -25,7 +26,8 @@ clsAT::~clsAT() {
   try {
     CommPort.reset();
     if (ir_handle_ > 0) CloseIR(ir_handle_);
-  } catch (...) {
+  } catch (const ObjectError&) {
+    // Closing is all that is left to do; a port that refuses stays closed.
   }
 }
 
@@ -72,52 +74,67 @@ bool clsAT::OpenComm() {
     }
     CommPort->SetCommState();  // a port that refuses is not reported
     return true;
-  } catch (...) {
+  } catch (const ObjectError&) {
     return false;
   }
 }
 
 int16_t clsAT::SendATCommand() {
+  switch (Exchange(at_, terminator_, wait_for_, time_limit_).outcome) {
+    case Outcome::kReply: return 0;
+    case Outcome::kError: return -1;
+    case Outcome::kTimeOut: break;
+  }
+  return -2;
+}
+
+clsAT::Exchanged clsAT::Exchange(const std::string& command, const std::string& terminator,
+                                 const std::string& wait_for, int16_t limit_seconds) {
   try {
-    return CommPort ? SendSerial() : SendInfrared();
-  } catch (...) {
-    return -2;
+    return CommPort ? ExchangeSerial(command, terminator, wait_for, limit_seconds)
+                    : ExchangeInfrared(command, terminator);
+  } catch (const ObjectError&) {
+    return {Outcome::kTimeOut, RxBuffer};
   }
 }
 
-int16_t clsAT::SendSerial() {
+clsAT::Exchanged clsAT::ExchangeSerial(const std::string& command, const std::string& terminator,
+                                       const std::string& wait_for, int16_t limit_seconds) {
   if (delay_ > 0) Pause();
   // Hand over what the port already holds, so it goes with the rest of the
   // old text and can neither satisfy nor fail this wait.
   loop_.RunPending(0);
   SecondsTick = 0;
   RxBuffer.clear();
-  CommPort->CommOutput(at_);
-  CommPort->CommOutput(terminator_);
-  ReplyScanner scanner(wait_for_);
+  CommPort->CommOutput(command);
+  CommPort->CommOutput(terminator);
+  ReplyScanner scanner(wait_for);
   do {
     loop_.RunPending();
     switch (scanner.Scan(RxBuffer)) {
-      case ReplyScanner::Found::kReply: return 0;
-      case ReplyScanner::Found::kError: return -1;
+      case ReplyScanner::Found::kReply: return {Outcome::kReply, RxBuffer};
+      case ReplyScanner::Found::kError: return {Outcome::kError, RxBuffer};
       case ReplyScanner::Found::kNothing: break;
     }
-  } while (SecondsTick < time_limit_);
-  return -2;
+  } while (SecondsTick < limit_seconds);
+  return {Outcome::kTimeOut, RxBuffer};
 }
 
-int16_t clsAT::SendInfrared() {
+clsAT::Exchanged clsAT::ExchangeInfrared(const std::string& command, const std::string& terminator) {
   if (ir_handle_ == 0) ir_handle_ = OpenIR();
-  std::string command = at_ + terminator_;
-  const auto length = static_cast<int32_t>(command.size());
-  command += '\0';
+  std::string written = command + terminator;
+  const auto length = static_cast<int32_t>(written.size());
+  // The end-of-message code closes the link after the write; the next
+  // exchange opens a new one.
+  const bool ends_message = written.find(kEndOfMessage) != std::string::npos;
+  written += '\0';
   RxBuffer.assign(kIrReplySize, ' ');
-  const int32_t result = SendIR(command, RxBuffer, kIrLimitMs, length, ir_handle_);
-  if (at_.find(kEndOfMessage) != std::string::npos && ir_handle_ > 0) {
+  const int32_t result = SendIR(written, RxBuffer, kIrLimitMs, length, ir_handle_);
+  if (ends_message && ir_handle_ > 0) {
     CloseIR(ir_handle_);
     ir_handle_ = 0;
   }
-  return result == 1 ? 0 : -1;
+  return {result == 1 ? Outcome::kReply : Outcome::kError, RxBuffer};
 }
 
 // Waits on the monotonic clock, so midnight cannot stretch the pause.
@@ -152,7 +169,7 @@ bool clsAT::InitPhone() {
       result = SendATCommand();
     }
     ok = result == 0;
-  } catch (...) {
+  } catch (const ObjectError&) {
     ok = false;
   }
   WriteStatus("Initialisation", ok ? "OK" : "Fail");
@@ -162,6 +179,7 @@ bool clsAT::InitPhone() {
 void clsAT::WriteStatus(const std::string& key, const std::string& value) {
   try {
     clsSettings().WriteValue(device_name_, key, value);
-  } catch (...) {
+  } catch (const ObjectError&) {
+    // A status key is recorded on the side; the action's outcome stands.
   }
 }

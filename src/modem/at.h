@@ -1,7 +1,9 @@
 #pragma once
 // clsAT: the modem controller of one command. It opens the link (serial
 // port or infrared) and runs AT exchanges one at a time; the send, read and
-// phonebook operations are built on SendATCommand.
+// phonebook operations are built on SendATCommand. Every exchange goes
+// through one call, Exchange: the command, its terminator, what to wait for
+// and the time limit go in; the outcome and that call's reply come out.
 #include <cstdint>
 #include <string>
 
@@ -25,7 +27,8 @@ class clsAT {
   void SetMemType(std::string mem) { mem_type_ = std::move(mem); }
 
   bool OpenComm();
-  // 0 the expected reply came, -1 ERROR, -2 time limit or fault.
+  // The members' exchange: 0 the expected reply came, -1 ERROR, -2 time
+  // limit or a fault of the link. The reply stays in RxBuffer.
   int16_t SendATCommand();
   bool InitPhone();
 
@@ -36,9 +39,20 @@ class clsAT {
   bool ExportContact(const std::string& FileName);  // file to phonebook
 
  private:
+  enum class Outcome { kReply, kError, kTimeOut };
+  struct Exchanged {
+    Outcome outcome;
+    std::string reply;  // what came for this call, line ends made CR LF
+  };
+
+  // One AT exchange. A fault of the link (a failed write or read) counts as
+  // a time-out: nothing usable came.
+  Exchanged Exchange(const std::string& command, const std::string& terminator,
+                     const std::string& wait_for, int16_t limit_seconds);
+  Exchanged ExchangeSerial(const std::string& command, const std::string& terminator,
+                           const std::string& wait_for, int16_t limit_seconds);
+  Exchanged ExchangeInfrared(const std::string& command, const std::string& terminator);
   void Pause();
-  int16_t SendSerial();
-  int16_t SendInfrared();
   void WriteStatus(const std::string& key, const std::string& value);
 
   EventLoop& loop_;

@@ -1,16 +1,15 @@
-// Phonebook copies: ImportContact, ExportContact and the four contact actions.
-#include "front/console.h"
-#include "modem/actions.h"
+// Phonebook copies: ImportContact, ExportContact and their operations.
+#include "console/console.h"
 #include "modem/at.h"
+#include "modem/operations.h"
 #include "serial/receive_buffer.h"
 #include "store/file.h"
+#include "text/error.h"
 #include "text/text.h"
 
 namespace {
 
 constexpr int16_t kReadSeconds = 120;  // a full SIM takes a while to list
-constexpr int32_t kSimContacts = 2;
-constexpr int32_t kPhoneContacts = 3;
 const std::string kEntryPrefix = "+CPBR:";
 
 // The lines of an export file. A file saved on Linux ends its lines with LF
@@ -52,10 +51,10 @@ bool clsAT::ImportContact() {
       Console->ConsolePrint(entry);
     }
     if (gathered.empty()) return true;
-    clsFile().AppendTextFile(gathered, text::ToUpperAscii(mem_type_) == "SM" ? kSimContacts : kPhoneContacts);
+    clsFile().AppendTextFile(gathered, text::ToUpperAscii(mem_type_) == "SM" ? LogKind::kSimContacts : LogKind::kPhoneContacts);
     Console->ConsolePrint("\r\nContacts saved. Check the log folder.\r\n");
     return true;
-  } catch (...) {
+  } catch (const ObjectError&) {
     return false;
   }
 }
@@ -86,17 +85,17 @@ bool clsAT::ExportContact(const std::string& FileName) {
       if (result == -2) all_written = false;  // passed over, not written
     }
     return all_written;
-  } catch (...) {
+  } catch (const ObjectError&) {
     return false;
   }
 }
 
-bool ActionImportContacts(clsAT& at, const std::string& mem_type) {
+bool CopyPhonebookToFile(clsAT& at, const std::string& mem_type) {
   at.SetMemType(mem_type);
   return at.ImportContact();
 }
 
-bool ActionExportContacts(clsAT& at, const std::string& mem_type, const std::string& file_name) {
+bool CopyFileToPhonebook(clsAT& at, const std::string& mem_type, const std::string& file_name) {
   at.SetMemType(mem_type);
   return at.ExportContact(file_name);
 }

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "front/console.h"
-#include "platform/error.h"
+#include "console/console.h"
+#include "text/error.h"
 #include "platform/file_io.h"
 #include "platform/spawn.h"
 #include "store/csv_record.h"
@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int32_t kReceivedLog = 0;
 // Raised (and caught by the reader) when a program cannot be started.
 constexpr uint32_t kCannotStart = 53;
 
@@ -58,7 +57,7 @@ void MessageReaction::PrintBlock(const ReceivedSms& sms) const {
 // append of the whole block would have added, keeping the file's bytes.
 bool MessageReaction::LogRecord(const ReceivedSms& sms) {
   const std::string record = CsvRecord({sms.msisdn, sms.time_stamp, sms.text, sms.smsc, device_name_});
-  if (!clsFile().AppendTextFile(record + "\r\n", kReceivedLog)) return false;
+  if (!clsFile().AppendTextFile(record + "\r\n", LogKind::kReceived)) return false;
   logged_ = true;
   return true;
 }
@@ -66,7 +65,7 @@ bool MessageReaction::LogRecord(const ReceivedSms& sms) {
 void MessageReaction::EndOfMemory() {
   if (!logged_) return;
   logged_ = false;
-  clsFile().AppendTextFile("", kReceivedLog);
+  clsFile().AppendTextFile("", LogKind::kReceived);
 }
 
 void MessageReaction::StartProgram(const ReceivedSms& sms) const {

@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "front/cmdline.h"
-#include "front/console.h"
-#include "modem/actions.h"
+#include "console/console.h"
 #include "modem/at.h"
+#include "modem/operations.h"
 #include "modem/reactions.h"
 #include "pdu/pdu.h"
-#include "platform/error.h"
 #include "serial/receive_buffer.h"
+#include "store/settings.h"
+#include "text/error.h"
 #include "text/text.h"
 
 namespace {
@@ -50,6 +50,7 @@ bool clsAT::ReadSMS(bool ReadAll) {
   MessageReaction reaction(reaction_, reaction_text_, device_name_);
   try {
     PDU pdu;
+    pdu.SetCountryCode(clsSettings().CountryCode());
     for (const std::string& memory : text::Split(mem_type_, ",")) {
       time_limit_ = kSelectSeconds;
       at_ = "AT+CPMS=\"" + text::ToUpperAscii(memory) + "\"";
@@ -92,7 +93,7 @@ bool clsAT::ReadSMS(bool ReadAll) {
       WriteStatus("InStatus", "OK");
       result = true;
     }
-  } catch (...) {
+  } catch (const ObjectError&) {
     // The reading ends here for every memory left; the records already
     // logged keep the layout of a finished memory.
     reaction.EndOfMemory();
@@ -100,9 +101,9 @@ bool clsAT::ReadSMS(bool ReadAll) {
   return result;
 }
 
-bool ActionRead(clsAT& at, clsCmdLine& options, bool read_all) {
-  at.SetReaction(options.Reaction());
-  at.SetMemType(options.ReadSMSMem());
+bool ReadMessages(clsAT& at, const std::string& reaction, const std::string& memories, bool read_all) {
+  at.SetReaction(reaction);
+  at.SetMemType(memories);
   const bool done = at.ReadSMS(read_all);
   const std::string words = done ? "Read New SMS: Completed\r\n" : "Read New SMS: Error\r\n";
   Console->ConsolePrint(read_all ? words : "\r\n" + words);

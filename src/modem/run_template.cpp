@@ -1,6 +1,6 @@
 #include "modem/run_template.h"
 
-#include "front/cmdline.h"
+#include "text/numeric.h"
 #include "text/text.h"
 
 namespace {

@@ -1,15 +1,16 @@
 // Message submission: SendPDU and the send and sendlog actions.
 #include <ctime>
 
-#include "front/cmdline.h"
-#include "front/console.h"
-#include "modem/actions.h"
+#include "console/console.h"
 #include "modem/at.h"
+#include "modem/operations.h"
 #include "pdu/pdu.h"
 #include "serial/receive_buffer.h"
 #include "store/csv_record.h"
 #include "store/dates.h"
 #include "store/file.h"
+#include "store/settings.h"
+#include "text/error.h"
 #include "text/text.h"
 
 namespace {
@@ -17,7 +18,6 @@ namespace {
 constexpr int16_t kPromptSeconds = 8;
 constexpr int16_t kConfirmSeconds = 15;
 constexpr size_t kShortestNumber = 4;  // shorter list items are skipped
-constexpr int32_t kSendLog = 1;
 
 }  // namespace
 
@@ -53,7 +53,7 @@ bool clsAT::SendPDU() {
         return false;
       }
     }
-  } catch (...) {
+  } catch (const ObjectError&) {
     WriteStatus("OutStatus", "Error");
     return false;
   }
@@ -62,24 +62,25 @@ bool clsAT::SendPDU() {
 // True when at least one number was tried and every number tried was sent.
 // Items of 3 characters or fewer are no numbers and are passed over without
 // a word, as empty items between two ";" are.
-bool ActionSend(clsAT& at, clsCmdLine& options, bool keep_log) {
+bool SendMessages(clsAT& at, const SendRequest& request) {
   Console->ConsolePrint("Begins at: " + FormatGeneralDateTime(std::time(nullptr)) + "\r\n");
   PDU pdu;  // one record for the whole run
   bool tried = false;
   bool all_sent = true;
-  for (const std::string& number : text::Split(options.MSISDN(), ";")) {
+  for (const std::string& number : text::Split(request.numbers, ";")) {
     if (text::Utf16Length(number) < kShortestNumber) continue;
+    pdu.SetCountryCode(clsSettings().CountryCode());  // read afresh: a change counts at once
     pdu.SetMSISDN(number);
-    pdu.SetTP_DataCode(options.MsgFormat());
-    pdu.SetSMSText(options.SMSText());
+    pdu.SetTP_DataCode(request.format);
+    pdu.SetSMSText(request.text);
     pdu.EncodePDU();
     at.SetPDUHex(pdu.PDUHex());
     const bool sent = at.SendPDU();
     const std::time_t done = std::time(nullptr);
-    if (keep_log) {
+    if (request.keep_log) {
       clsFile().AppendTextFile(CsvRecord({sent ? "Sent" : "Fail", number, FormatRecordTime(done),
-                                          options.SMSText(), options.DeviceName()}),
-                               kSendLog);
+                                          request.text, request.device_name}),
+                               LogKind::kSent);
     }
     Console->ConsolePrint(std::string(sent ? "OK => " : "Fail => ") + number + " @ " +
                           FormatGeneralDateTime(done) + "\r\n");

@@ -1,6 +1,6 @@
 #include "pdu/message_format.h"
 
-#include "front/cmdline.h"
+#include "text/numeric.h"
 #include "pdu/gsm_alphabet.h"
 #include "text/text.h"
 

@@ -1,6 +1,5 @@
 #include "pdu/number.h"
 
-#include "store/settings.h"
 #include "text/text.h"
 
 namespace pdu {
@@ -11,16 +10,14 @@ constexpr size_t kLongestLocalNumber = 8;
 
 }  // namespace
 
-std::string NormaliseNumber(std::string_view given) {
+std::string NormaliseNumber(std::string_view given, std::string_view country_code) {
   const std::string t = text::Trim(given);
   if (t.size() > kLongestLocalNumber) {
-    if (t[0] == '0') return GetCountryCode() + t.substr(1);
-    return t;  // international already: no profile read
+    if (t[0] == '0') return std::string(country_code) + t.substr(1);
+    return t;  // international already
   }
-  return GetCountryCode() + t;
+  return std::string(country_code) + t;
 }
-
-std::string GetCountryCode() { return clsSettings().CountryCode(); }
 
 std::string WithoutPlus(std::string_view s) { return text::ReplaceAll(s, "+", ""); }
 

@@ -1,7 +1,8 @@
 #pragma once
 // PDU: one short message and its codec. EncodePDU writes an SMS-SUBMIT as hex
 // text for AT+CMGS; DecodePDU reads an SMS-DELIVER as AT+CMGL lists it.
-// Text in and out is UTF-8.
+// Text in and out is UTF-8. The codec reads no settings and does no I/O: the
+// country code that completes national numbers is handed in.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,8 +17,12 @@ class PDU {
   void SetSMSCTypeOfAddr(std::string value) { smsc_type_of_addr_ = std::move(value); }
   uint8_t TPMsgRef() const { return tp_msg_ref_; }
   void SetTPMsgRef(uint8_t value) { tp_msg_ref_ = value; }
+  // Completes local numbers on SetMSISDN and national senders on DecodePDU;
+  // the caller fetches it from the settings ("" for none).
+  const std::string& CountryCode() const { return country_code_; }
+  void SetCountryCode(std::string code) { country_code_ = std::move(code); }
   // The stored number without any "+". The setter trims the number and
-  // completes it with the country code of the settings store.
+  // completes it with CountryCode().
   std::string MSISDN() const;
   void SetMSISDN(std::string_view number);
   uint8_t TP_ProtocolID() const { return tp_protocol_id_; }
@@ -65,4 +70,5 @@ class PDU {
   std::string smsc_;
   std::string time_stamp_;
   std::string decode_error_;
+  std::string country_code_;
 };

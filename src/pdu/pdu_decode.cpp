@@ -18,7 +18,7 @@ constexpr size_t kNationalNumberDigits = 7;  // from here on a number gets the c
 
 // The sender's digits or name from its address field.
 bool DecodeAddress(pdu::HexCursor& in, std::string_view address, uint8_t type,
-                   uint8_t useful_semi_octets, std::string& out) {
+                   uint8_t useful_semi_octets, std::string_view country_code, std::string& out) {
   if (type == kAlphanumeric) {
     std::string octets;
     if (!pdu::HexToBytes(address, octets)) {
@@ -33,7 +33,7 @@ bool DecodeAddress(pdu::HexCursor& in, std::string_view address, uint8_t type,
   if (type == kInternational) {
     out = "+" + digits;
   } else if (digits.size() >= kNationalNumberDigits) {
-    out = pdu::GetCountryCode() + digits;
+    out = std::string(country_code) + digits;
   } else {
     out = std::move(digits);
   }
@@ -120,7 +120,8 @@ bool PDU::DecodePDU() {
     std::string_view address;
     const size_t address_chars = sender_length + (sender_length % 2u);
     if (!in.Take("sender address", address_chars, address)) return false;
-    if (!DecodeAddress(in, address, sender_type_of_addr_, sender_length, msisdn_)) return false;
+    if (!DecodeAddress(in, address, sender_type_of_addr_, sender_length, country_code_, msisdn_))
+      return false;
 
     if (!in.Octet("protocol identifier", tp_protocol_id_)) return false;
     uint8_t data_code;

@@ -8,7 +8,7 @@
 std::string PDU::MSISDN() const { return pdu::WithoutPlus(msisdn_); }
 
 void PDU::SetMSISDN(std::string_view number) {
-  msisdn_ = pdu::NormaliseNumber(number);
+  msisdn_ = pdu::NormaliseNumber(number, country_code_);
 }
 
 std::string PDU::SMSC() const { return pdu::WithoutPlus(smsc_); }

@@ -44,8 +44,10 @@ void EventLoop::RunPending(int max_wait_ms) {
     on_ready();
   }
 
-  // Run each due timer once. Like the platform's timers, ticks missed while
-  // the thread was busy are not made up: the next one is a period later.
+  // Run each due timer once. A timer keeps its phase: the next due time is a
+  // whole number of periods after the last one, so n ticks take n periods
+  // from the start however late each ran. Ticks missed while the thread was
+  // busy are not made up.
   now = clock_.NowMs();
   std::vector<uint32_t> due;
   for (const Timer& t : timers_)
@@ -54,7 +56,7 @@ void EventLoop::RunPending(int max_wait_ms) {
     auto it = std::find_if(timers_.begin(), timers_.end(),
                            [id](const Timer& t) { return t.id == id; });
     if (it == timers_.end()) continue;  // killed by an earlier callback
-    it->due_ms = now + it->period_ms;
+    it->due_ms += (now - it->due_ms) / it->period_ms * it->period_ms + it->period_ms;
     Callback callback = it->callback;  // the callback may kill its own timer
     callback();
   }

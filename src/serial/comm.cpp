@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/error.h"
+#include "text/error.h"
 #include "serial/device_path.h"
 #include "serial/receive_buffer.h"
 
@@ -144,7 +144,7 @@ void dwComm::StartRead() {
 void dwComm::ProcessReadComplete() {
   io_pending_[kRead] = false;
   if (bytes_read_ == 0) return;
-  ReceiveData(this, std::string_view(read_buffer_.data(), bytes_read_));
+  ReceiveData(&line_ends_, std::string_view(read_buffer_.data(), bytes_read_));
 }
 
 void dwComm::PollEvent() {
@@ -183,7 +183,7 @@ void dwComm::ProcessEventComplete() {
   if (event_flags_ == 0) return;
   const uint32_t flags = device_->ClearLineErrors();
   for (const LineErrorText& e : kLineErrorTexts)
-    if (flags & e.flag) ReceiveError(this, e.text);
+    if (flags & e.flag) ReceiveError(e.text);
 }
 
 bool dwComm::GetCommState() {

@@ -1,5 +1,7 @@
 #include "serial/comm_port.h"
 
+#include "text/error.h"
+
 std::unique_ptr<dwComm> CommPort;
 
 void PollTimerProc() {
@@ -8,7 +10,7 @@ void PollTimerProc() {
   // tries again, and the exchange that waits simply times out.
   try {
     CommPort->Poll();
-  } catch (...) {
+  } catch (const ObjectError&) {
   }
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/error.h"
+#include "text/error.h"
 #include "platform/serial_device.h"
 #include "serial/comm.h"
 #include "text/text.h"

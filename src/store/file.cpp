@@ -6,17 +6,15 @@
 
 std::string clsFile::LogFolder() { return ProgramFolder() + "/logs"; }
 
-std::string clsFile::LogFileName(int32_t typeoffile, std::time_t when) {
+std::string clsFile::LogFileName(LogKind typeoffile, std::time_t when) {
   static constexpr const char* kPrefixes[] = {"InSMS_", "OutSMS_", "SIMContacts_", "PhoneContacts_"};
-  if (typeoffile < 0 || typeoffile > 3) return "";
-  return kPrefixes[typeoffile] + FormatFileDate(when) + ".txt";
+  return kPrefixes[static_cast<int>(typeoffile)] + FormatFileDate(when) + ".txt";
 }
 
 // Every failure is silent: a record that cannot be written is dropped. The
 // folder is addressed by its full path; the current directory never changes.
-bool clsFile::AppendTextFile(const std::string& content, int32_t typeoffile) {
+bool clsFile::AppendTextFile(const std::string& content, LogKind typeoffile) {
   const std::string name = LogFileName(typeoffile, std::time(nullptr));
-  if (name.empty()) return false;
   const std::string folder = LogFolder();
   (void)platform::MakeFolder(folder);
   return platform::AppendToFile(folder + "/" + name, content + "\r\n") == 0;

@@ -5,17 +5,19 @@
 #include <ctime>
 #include <string>
 
+// The dated log files: InSMS_, OutSMS_, SIMContacts_, PhoneContacts_.
+enum class LogKind { kReceived = 0, kSent = 1, kSimContacts = 2, kPhoneContacts = 3 };
+
 class clsFile {
  public:
-  // typeoffile 0 InSMS_, 1 OutSMS_, 2 SIMContacts_, 3 PhoneContacts_; any
-  // other type writes nothing. content is followed by CR LF. True when it
-  // was written: a reader that deletes what it logged must know.
-  bool AppendTextFile(const std::string& content, int32_t typeoffile);
+  // content is followed by CR LF. True when it was written: a reader that
+  // deletes what it logged must know.
+  bool AppendTextFile(const std::string& content, LogKind typeoffile);
   // Whole file unchanged; "" when it cannot be read.
   std::string ReadFile(const std::string& FileName);
 
-  // The log folder and the dated name of a log type at a given moment
-  // ("" for an unknown type); "ddmmmyy" with English month names.
+  // The log folder and the dated name of a log at a given moment;
+  // "ddmmmyy" with English month names.
   static std::string LogFolder();
-  static std::string LogFileName(int32_t typeoffile, std::time_t when);
+  static std::string LogFileName(LogKind typeoffile, std::time_t when);
 };

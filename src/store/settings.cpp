@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/error.h"
+#include "text/error.h"
 #include "platform/program_folder.h"
 #include "store/ini.h"
 #include "text/number.h"

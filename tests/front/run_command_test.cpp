@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "front/console.h"
+#include "console/console.h"
 #include "platform/event_loop.h"
 #include "platform/program_folder.h"
 #include "support/scripted_terminal.h"

@@ -3,7 +3,7 @@
 #include "menu/menu.h"
 #include "menu_fixture.h"
 #include "menu_screens.h"
-#include "platform/error.h"
+#include "text/error.h"
 
 namespace {
 

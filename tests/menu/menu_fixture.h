@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "front/console.h"
+#include "console/console.h"
 #include "platform/program_folder.h"
 #include "store/settings.h"
 #include "support/scripted_terminal.h"
@@ -27,7 +27,7 @@ class MenuTest : public ::testing::Test {
     Console = nullptr;
     console_.reset();
     terminal_.SetTerminal(tty);
-    console_.emplace(terminal_);
+    console_.emplace(terminal_, [] { return clsSettings().Color(); });
     Console = &*console_;
     terminal_.TakeScreen();
   }

@@ -1,19 +1,27 @@
 #pragma once
-// Tests of the codec run against a profile of their own in a scratch folder,
-// with the country code 65 unless a test stores another.
+// Tests of the codec hand it the country code as the modem layer does: 65
+// unless a test uses another. No profile, no folder.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/program_folder.h"
-#include "store/settings.h"
-#include "support/temp_dir.h"
+#include "pdu/pdu.h"
+
+// The code that Pdu() hands to each new record.
+inline std::string& TestCountryCode() {
+  static std::string code = "65";
+  return code;
+}
+
+// A new record with the test's country code.
+inline PDU Pdu() {
+  PDU pdu;
+  pdu.SetCountryCode(TestCountryCode());
+  return pdu;
+}
 
 class CountryCodeTest : public ::testing::Test {
  protected:
   void SetUp() override { UseCountryCode("65"); }
-  void UseCountryCode(const std::string& code) { clsSettings().SetCountryCode(code); }
-
-  ScopedTempDir dir_{"quorvex-pdu"};
-  ScopedProgramFolder folder_{dir_.path()};
+  void UseCountryCode(const std::string& code) { TestCountryCode() = code; }
 };

@@ -10,11 +10,6 @@
 #include <vector>
 
 #include "pdu/pdu.h"
-#include "store/settings.h"
-
-// The codec's only reach outside itself; a fixed code keeps the loop in memory.
-clsSettings::clsSettings() {}
-std::string clsSettings::CountryCode() const { return "65"; }
 
 namespace {
 

@@ -23,11 +23,11 @@ std::string Deliver(const std::string& data_code, const std::string& user_data,
 
 struct Decoded {
   bool ok;
-  PDU pdu;
+  PDU pdu = Pdu();
 };
 
 Decoded Decode(const std::string& hex) {
-  Decoded d;
+  Decoded d{false, Pdu()};
   d.pdu.SetPDU(hex);
   d.ok = d.pdu.DecodePDU();
   return d;
@@ -60,7 +60,7 @@ TEST_F(DecodeTest, WorkedExampleUcs2WithNationalSender) {
 }
 
 TEST_F(DecodeTest, UntouchedFieldsKeepTheirValues) {
-  PDU pdu;
+  PDU pdu = Pdu();
   pdu.SetTPMsgRef(7);
   pdu.SetTP_Validity(3);
   pdu.SetPDU(Deliver("00", "0361F118"));
@@ -164,7 +164,7 @@ TEST_F(DecodeTest, UserDataHeaderIsSkipped) {
 }
 
 TEST_F(DecodeTest, NoCentreAddressDecodesWithEmptySmsc) {
-  PDU pdu;  // reused from a message that had a centre
+  PDU pdu = Pdu();  // reused from a message that had a centre
   pdu.SetPDU(Deliver("00", "0361F118"));
   ASSERT_TRUE(pdu.DecodePDU());
   ASSERT_EQ(pdu.SMSC(), "6512345678");
@@ -194,7 +194,7 @@ TEST_F(DecodeTest, TimeStampMonths) {
   for (const auto& c : cases) {
     std::string stamp = c.swapped;
     for (size_t i = 0; i + 1 < stamp.size(); i += 2) std::swap(stamp[i], stamp[i + 1]);
-    PDU pdu;
+    PDU pdu = Pdu();
     pdu.SetPDU(std::string(kCentre) + "04" + kSender + "0000" + stamp + "00");
     ASSERT_TRUE(pdu.DecodePDU()) << pdu.DecodeError();
     EXPECT_EQ(pdu.TimeStamp(), c.text) << c.swapped;
@@ -204,7 +204,7 @@ TEST_F(DecodeTest, TimeStampMonths) {
 TEST_F(DecodeTest, ExtensionCharactersSurviveARoundTrip) {
   for (const char* c : {"\f", "^", "{", "}", "\\", "[", "~", "]", "|", "€"}) {
     const std::string text = std::string("a") + c + "b";
-    PDU out;
+    PDU out = Pdu();
     out.SetMSISDN("91234567");
     out.SetSMSText(text);
     out.EncodePDU();
@@ -262,7 +262,7 @@ TEST_F(DecodeTest, MalformedInputFailsWithItsReason) {
 }
 
 TEST_F(DecodeTest, FailureKeepsWhatWasLeftAndASuccessClearsTheReason) {
-  PDU pdu;
+  PDU pdu = Pdu();
   pdu.SetPDU(std::string(kCentre) + "04" + "0AZZ5619325476");
   EXPECT_FALSE(pdu.DecodePDU());
   EXPECT_EQ(pdu.SMSC(), "6512345678");  // the steps before the failure count

@@ -14,7 +14,7 @@ using EncodeTest = CountryCodeTest;
 std::string UserDataOf(const std::string& pdu) { return pdu.substr(26); }
 
 std::string Encode(const std::string& number, int32_t data_code, const std::string& text) {
-  PDU pdu;
+  PDU pdu = Pdu();
   pdu.SetMSISDN(number);
   pdu.SetTP_DataCode(data_code);
   pdu.SetSMSText(text);
@@ -23,7 +23,7 @@ std::string Encode(const std::string& number, int32_t data_code, const std::stri
 }
 
 TEST_F(EncodeTest, NewRecordHoldsTheDefaults) {
-  PDU pdu;
+  PDU pdu = Pdu();
   EXPECT_EQ(pdu.TPHeader(), 0x11);
   EXPECT_EQ(pdu.SMSCTypeOfAddr(), "0");
   EXPECT_EQ(pdu.SenderTypeOfAddr(), 145);
@@ -60,17 +60,17 @@ TEST_F(EncodeTest, NumberIsTrimmedAndCompletedWithTheStoredCountryCode) {
   };
   for (const auto& c : cases) {
     UseCountryCode(c.country_code);
-    PDU pdu;
+    PDU pdu = Pdu();
     pdu.SetMSISDN(c.given);
     EXPECT_EQ(pdu.MSISDN(), c.stored) << "'" << c.given << "' with '" << c.country_code << "'";
   }
 }
 
-TEST_F(EncodeTest, CountryCodeIsReadAtEverySet) {
-  PDU pdu;
+TEST_F(EncodeTest, CountryCodeIsTakenAtEverySet) {
+  PDU pdu = Pdu();
   pdu.SetMSISDN("91234567");
   EXPECT_EQ(pdu.MSISDN(), "6591234567");
-  UseCountryCode("44");
+  pdu.SetCountryCode("44");
   pdu.SetMSISDN("91234567");
   EXPECT_EQ(pdu.MSISDN(), "4491234567");
 }
@@ -98,7 +98,7 @@ TEST_F(EncodeTest, WholePdusDigitForDigit) {
 }
 
 TEST_F(EncodeTest, OddNumberKeepsItsFillerAfterEncoding) {
-  PDU pdu;
+  PDU pdu = Pdu();
   pdu.SetMSISDN("659123456");
   pdu.EncodePDU();
   EXPECT_EQ(pdu.MSISDN(), "659123456F");
@@ -110,7 +110,7 @@ TEST_F(EncodeTest, OddNumberKeepsItsFillerAfterEncoding) {
 }
 
 TEST_F(EncodeTest, EveryHeaderFieldLandsInItsPlace) {
-  PDU pdu;
+  PDU pdu = Pdu();
   pdu.SetMSISDN("91234567");
   pdu.SetSMSCTypeOfAddr("7");
   pdu.SetTPHeader(0x31);

@@ -99,7 +99,17 @@ TEST_F(EventLoopTest, MissedTicksAreNotMadeUp) {
   EXPECT_EQ(ticks, 1);
   loop.RunPending();
   EXPECT_EQ(ticks, 2);
-  EXPECT_EQ(clock.now, 7500);
+  EXPECT_EQ(clock.now, 7000) << "the timer keeps its phase: due at whole periods from its start";
+}
+
+TEST_F(EventLoopTest, LateRunsDoNotStretchThePeriod) {
+  int ticks = 0;
+  loop.SetTimer(1000, [&] {
+    ++ticks;
+    clock.now += 30;  // each callback runs a little late and takes a while
+  });
+  while (ticks < 10) loop.RunPending();
+  EXPECT_LT(clock.now, 1000 + 10100) << "ten ticks end near ten periods, not ten periods plus the delays";
 }
 
 }  // namespace

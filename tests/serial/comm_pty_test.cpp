@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/error.h"
+#include "text/error.h"
 #include "platform/program_folder.h"
 #include "serial/comm.h"
 #include "serial/device_path.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/error.h"
+#include "text/error.h"
 #include "serial/comm_port.h"
 #include "serial/receive_buffer.h"
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/error.h"
+#include "text/error.h"
 #include "serial/comm.h"
 
 namespace {

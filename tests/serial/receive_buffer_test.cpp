@@ -49,16 +49,16 @@ TEST(LineEndsTest, EveryStyleBecomesOneCrLf) {
 TEST(ReceiveBufferTest, ReceiveDataAppendsNormalisedTextOfThePortsStream) {
   dwComm comm;  // never opened: only its stream of text is used
   RxBuffer = "before";
-  ReceiveData(&comm, "");
+  ReceiveData(&comm.LineEnds(), "");
   EXPECT_EQ(RxBuffer, "before");
-  ReceiveData(&comm, "\nOK\n");
-  ReceiveData(&comm, "+CMGS: 5\r");
-  ReceiveData(&comm, "\n");
+  ReceiveData(&comm.LineEnds(), "\nOK\n");
+  ReceiveData(&comm.LineEnds(), "+CMGS: 5\r");
+  ReceiveData(&comm.LineEnds(), "\n");
   EXPECT_EQ(RxBuffer, "before\r\nOK\r\n+CMGS: 5\r\n");
 
-  ReceiveData(&comm, "A\r");
+  ReceiveData(&comm.LineEnds(), "A\r");
   dwComm other;
-  ReceiveData(&other, "\nB");
+  ReceiveData(&other.LineEnds(), "\nB");
   ReceiveData(nullptr, "\r");
   ReceiveData(nullptr, "\n");
   EXPECT_EQ(RxBuffer, "before\r\nOK\r\n+CMGS: 5\r\nA\r\n\r\nB\r\n\r\n")

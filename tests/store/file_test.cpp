@@ -36,20 +36,22 @@ TEST(DatesTest, EnglishMonthsInFixedOrder) {
 TEST(LogNameTest, OneNamePerTypeAndDay) {
   const std::time_t when = LocalTime(2006, 3, 5, 12, 0, 0);
   const struct {
-    int type;
+    LogKind type;
     const char* name;
   } cases[] = {
-      {0, "InSMS_05Mar06.txt"}, {1, "OutSMS_05Mar06.txt"}, {2, "SIMContacts_05Mar06.txt"},
-      {3, "PhoneContacts_05Mar06.txt"}, {4, ""}, {-1, ""},
+      {LogKind::kReceived, "InSMS_05Mar06.txt"},
+      {LogKind::kSent, "OutSMS_05Mar06.txt"},
+      {LogKind::kSimContacts, "SIMContacts_05Mar06.txt"},
+      {LogKind::kPhoneContacts, "PhoneContacts_05Mar06.txt"},
   };
-  for (const auto& c : cases) EXPECT_EQ(clsFile::LogFileName(c.type, when), c.name) << c.type;
+  for (const auto& c : cases) EXPECT_EQ(clsFile::LogFileName(c.type, when), c.name) << c.name;
 }
 
 class LogFileTest : public ::testing::Test {
  protected:
   // The log of a type, found in the folder: it carries the date of the day
   // the test began or, when the test ran across midnight, of today.
-  std::string LogOf(int type) const {
+  std::string LogOf(LogKind type) const {
     const std::string names[] = {clsFile::LogFileName(type, start_),
                                  clsFile::LogFileName(type, std::time(nullptr))};
     for (const std::string& listed : dir.List("logs")) {
@@ -67,25 +69,19 @@ class LogFileTest : public ::testing::Test {
 
 TEST_F(LogFileTest, AppendsCreateTheFolderAndShareOneFilePerDay) {
   EXPECT_EQ(clsFile::LogFolder(), dir.path() + "/logs");
-  file.AppendTextFile("\"first\",\"1\"", 1);
-  file.AppendTextFile("second\r\n", 1);  // its own line end leaves an empty line
-  EXPECT_EQ(LogOf(1), "\"first\",\"1\"\r\nsecond\r\n\r\n");
-  file.AppendTextFile("in", 0);
-  EXPECT_EQ(LogOf(0), "in\r\n");
-}
-
-TEST_F(LogFileTest, UnknownTypeWritesNothing) {
-  file.AppendTextFile("lost", 4);
-  file.AppendTextFile("lost", -1);
-  EXPECT_FALSE(dir.Exists("logs") && !std::filesystem::is_empty(dir.Path("logs")));
+  file.AppendTextFile("\"first\",\"1\"", LogKind::kSent);
+  file.AppendTextFile("second\r\n", LogKind::kSent);  // its own line end leaves an empty line
+  EXPECT_EQ(LogOf(LogKind::kSent), "\"first\",\"1\"\r\nsecond\r\n\r\n");
+  file.AppendTextFile("in", LogKind::kReceived);
+  EXPECT_EQ(LogOf(LogKind::kReceived), "in\r\n");
 }
 
 TEST_F(LogFileTest, AppendingLeavesTheCurrentDirectoryAlone) {
   const auto before = std::filesystem::current_path();
-  file.AppendTextFile("a", 2);
-  file.AppendTextFile("b", 3);  // the folder exists now
+  file.AppendTextFile("a", LogKind::kSimContacts);
+  file.AppendTextFile("b", LogKind::kPhoneContacts);  // the folder exists now
   EXPECT_EQ(std::filesystem::current_path(), before);
-  EXPECT_EQ(LogOf(3), "b\r\n");
+  EXPECT_EQ(LogOf(LogKind::kPhoneContacts), "b\r\n");
 }
 
 TEST_F(LogFileTest, ReadFileGivesTheContentUnchanged) {

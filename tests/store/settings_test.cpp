@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/error.h"
+#include "text/error.h"
 #include "platform/program_folder.h"
 #include "support/temp_dir.h"
 #include "store/settings.h"

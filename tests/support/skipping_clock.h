@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "front/console.h"
+#include "console/console.h"
 #include "front/run_command.h"
 #include "platform/event_loop.h"
 #include "platform/program_folder.h"

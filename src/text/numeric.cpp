@@ -1,12 +1,16 @@
-// The numeric test and conversions that the option parser and the menus
-// share.
-#include "front/numeric.h"
+#include "text/numeric.h"
 
 #include <cmath>
 
-#include "front/cmdline.h"
-#include "platform/error.h"
+#include "text/error.h"
 #include "text/number.h"
+#include "text/text.h"
+
+bool IsUnicodeText(std::string_view text) {
+  for (char16_t unit : text::ToUtf16(text))
+    if (unit >= 256) return true;
+  return false;
+}
 
 bool IsNumericText(std::string_view text) { return text::ReadNumber(text).has_value(); }
 

@@ -1,6 +1,9 @@
 #pragma once
-// clsConsole: the one console of the program. Every subsystem prints and
-// reads through the global Console.
+// clsConsole: the one console of the program. Every layer prints and reads
+// through the global Console, so it depends on nothing but the terminal; the
+// stored colour reaches it through a function that the program hands in.
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -12,7 +15,12 @@ struct InputClosed {};
 
 class clsConsole {
  public:
-  explicit clsConsole(Terminal& terminal);  // Output true, opens the console
+  // The colour code to show; it may raise ObjectError for a stored value
+  // that does not convert, which leaves the colour as it is.
+  using ColorSource = std::function<int32_t()>;
+
+  // Output true, opens the console. Without a colour source no colour is set.
+  explicit clsConsole(Terminal& terminal, ColorSource color = {});
   ~clsConsole();
 
   void ConsolePrint(std::string_view text);  // nothing while Output is false
@@ -31,6 +39,7 @@ class clsConsole {
   void OpenConsole();
 
   Terminal& terminal_;
+  ColorSource color_;
   bool output_ = true;
 };
 

@@ -1,7 +1,6 @@
-#include "front/console.h"
+#include "console/console.h"
 
-#include "platform/error.h"
-#include "store/settings.h"
+#include "text/error.h"
 #include "text/text.h"
 
 clsConsole* Console = nullptr;
@@ -12,7 +11,10 @@ constexpr size_t kMaxLine = 253;  // the read buffer holds 256: line, CR LF, NUL
 
 }  // namespace
 
-clsConsole::clsConsole(Terminal& terminal) : terminal_(terminal) { OpenConsole(); }
+clsConsole::clsConsole(Terminal& terminal, ColorSource color)
+    : terminal_(terminal), color_(std::move(color)) {
+  OpenConsole();
+}
 
 clsConsole::~clsConsole() {
   if (terminal_.IsTerminal()) terminal_.Write("\x1b[0m");
@@ -31,7 +33,7 @@ std::string clsConsole::ColorSequence(int attribute) {
 void clsConsole::OpenConsole() {
   if (!terminal_.IsTerminal()) return;  // no escape sequences into files and pipes
   try {
-    terminal_.Write(ColorSequence(TextAttribute(clsSettings().Color())));
+    if (color_) terminal_.Write(ColorSequence(TextAttribute(color_())));
   } catch (const ObjectError&) {
     // A stored colour that does not convert leaves the colour as it is.
   }
