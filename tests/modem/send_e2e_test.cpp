@@ -57,6 +57,24 @@ TEST_F(SendTest, WorkedExampleArrivesDigitForDigitAndSendKeepsNoLog) {
   EXPECT_FALSE(program_.Exists("logs")) << "send appends nothing and creates no log folder";
 }
 
+TEST_F(SendTest, InfraredLinkIsClosedAfterEachPduAndOpenedAnewForTheNext) {
+  program_.WriteFile("quorvex.ini", "[Ports]\r\nIR=" + modem_.SlavePath() + "\r\n");
+  const RunResult r = program_.Run({"/action=send", "/port=IR", "/ccode=65", "/mobile=91234567;99876543", "/msg=abc"});
+  ASSERT_EQ(r.exit_code, 0) << r;
+  ASSERT_EQ(modem_.Commands().size(), 4u);
+
+  // Between the first PDU (command 2) and the second AT+CMGS (command 3):
+  // a close, then an open.
+  bool closed = false;
+  bool reopened = false;
+  for (const FakeModem::LinkEvent& e : modem_.LinkEvents()) {
+    if (e.commands_before != 2) continue;
+    if (!e.opened) closed = true;
+    if (e.opened && closed) reopened = true;
+  }
+  EXPECT_TRUE(closed && reopened) << "the end-of-message code ends the link; the next number opens a new one";
+}
+
 TEST_F(SendTest, TextsGoOutInTheirAlphabet) {
   struct Case {
     std::string text;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,6 +13,8 @@
 
 FakeModem::FakeModem() {
   if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("fake modem: pipe");
+  watch_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (watch_ >= 0) ::inotify_add_watch(watch_, SlavePath().c_str(), IN_OPEN | IN_CLOSE);
   thread_ = std::thread([this] { Serve(); });
 }
 
@@ -25,6 +28,26 @@ FakeModem::~FakeModem() {
   thread_.join();
   ::close(wake_[0]);
   ::close(wake_[1]);
+  if (watch_ >= 0) ::close(watch_);
+}
+
+std::vector<FakeModem::LinkEvent> FakeModem::LinkEvents() const {
+  std::lock_guard lock(mutex_);
+  return link_events_;
+}
+
+void FakeModem::ReadLinkEvents() {
+  alignas(inotify_event) char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(watch_, buf, sizeof buf);
+    if (n <= 0) return;
+    std::lock_guard lock(mutex_);
+    for (ssize_t at = 0; at < n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buf + at);
+      link_events_.push_back({(event->mask & IN_OPEN) != 0, interpreter_.Commands().size()});
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
 }
 
 void FakeModem::Wake() {
@@ -124,8 +147,10 @@ void FakeModem::FlushLine() {
 void FakeModem::Serve() {
   char buf[4096];
   for (;;) {
-    pollfd fds[2] = {{pty_.master(), POLLIN, 0}, {wake_[0], POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0 && errno != EINTR) return;
+    pollfd fds[3] = {{pty_.master(), POLLIN, 0}, {wake_[0], POLLIN, 0}, {watch_, POLLIN, 0}};
+    if (::poll(fds, watch_ >= 0 ? 3 : 2, -1) < 0 && errno != EINTR) return;
+    // Opens and closes first: they came before any command read with them.
+    if (watch_ >= 0 && (fds[2].revents & POLLIN)) ReadLinkEvents();
     std::string unasked;
     {
       std::lock_guard lock(mutex_);

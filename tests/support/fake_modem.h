@@ -75,6 +75,15 @@ class FakeModem {
   // is done.
   std::chrono::steady_clock::time_point LastWrite() const;
 
+  // Each open and close of the port by others, with the number of commands
+  // that had come in by then: shows a link closed and opened between two
+  // commands.
+  struct LinkEvent {
+    bool opened;
+    size_t commands_before;
+  };
+  std::vector<LinkEvent> LinkEvents() const;
+
   // Writes bytes to the line unasked (an unsolicited result, line noise).
   void Send(std::string bytes);
   // Drops what the modem wrote that nobody has read yet. We hold the line
@@ -88,8 +97,11 @@ class FakeModem {
   bool Pause(milliseconds wait);  // false when the modem is stopping
   void WriteAll(std::string_view bytes);
   void Wake();
+  void ReadLinkEvents();
 
   PseudoTerminal pty_;
+  int watch_ = -1;  // inotify on the slave path: others' opens and closes
+  std::vector<LinkEvent> link_events_;
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   ModemStorage storage_;
