@@ -54,24 +54,7 @@ bool clsAT::OpenComm() {
       ir_handle_ = 0;
       CommPort->OpenComm(device_name_);
     }
-    if (configure_port_) {
-      dwDCB& dcb = CommPort->DCB;
-      dcb.SetBaudRate(baud_);
-      dcb.SetXonLim(4096);
-      dcb.SetXoffLim(1024);
-      dcb.SetByteSize(8);
-      dcb.SetParity(0);
-      dcb.SetStopBits(stop_bits_);
-      dcb.SetXonChar("\x11");
-      dcb.SetXoffChar("\x13");
-      dcb.SetErrorChar("~");
-      dcb.SetEofChar("\r");
-      dcb.SetEvtChar("\x1a");
-      dcb.SetfDsrSensitivity(false);
-      dcb.SetfNull(false);
-      dcb.SetfErrorChar(false);
-      dcb.SetfAbortOnError(true);
-    }
+    if (configure_port_) CommPort->DCB.SetModemLine(baud_, stop_bits_);
     CommPort->SetCommState();  // a port that refuses is not reported
     return true;
   } catch (const ObjectError&) {

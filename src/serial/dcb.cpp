@@ -31,18 +31,25 @@ dwDCB::dwDCB() {
   SetfErrorChar(false);
   SetfNull(false);
   SetfRtsControl(1);
-  SetfAbortOnError(true);
+  SetModemLine(9600, 0);
+}
+
+void dwDCB::SetModemLine(int32_t baud, int32_t stop_bits) {
+  SetBaudRate(baud);
   SetXonLim(4096);
   SetXoffLim(1024);
   SetByteSize(8);
   SetParity(0);
-  SetStopBits(0);
+  SetStopBits(stop_bits);
   SetXonChar("\x11");
   SetXoffChar("\x13");
   SetErrorChar("~");
   SetEofChar("\r");
   SetEvtChar("\x1a");
-  SetBaudRate(9600);
+  SetfDsrSensitivity(false);
+  SetfNull(false);
+  SetfErrorChar(false);
+  SetfAbortOnError(true);
 }
 
 void dwDCB::Raise(const char* description) { throw ObjectError(kDcbError, "dwDCB", description); }

@@ -14,7 +14,11 @@ constexpr uint32_t kDcbError = 0x80047918u;
 
 class dwDCB {
  public:
-  dwDCB();
+  dwDCB();  // the modem line at 9600 baud, one stop bit, no flow control
+
+  // The line every modem link uses at `baud`: 8 data bits, no parity, the
+  // XON/XOFF limits and characters, abort on error. Raises as the setters do.
+  void SetModemLine(int32_t baud, int32_t stop_bits);
 
   int32_t BaudRate() const { return static_cast<int32_t>(block_.BaudRate); }
   void SetBaudRate(int32_t vNewValue);

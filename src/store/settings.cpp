@@ -7,6 +7,7 @@
 #include "platform/program_folder.h"
 #include "store/ini.h"
 #include "text/number.h"
+#include "text/numeric.h"
 #include "text/text.h"
 
 namespace {
@@ -68,12 +69,11 @@ void clsSettings::SetCountryCode(const std::string& value) { Write("CountryCode"
 int32_t clsSettings::Color() const {
   std::string stored;
   if (!Read("Color", stored)) return kDefaultColor;
-  // Fractions round to the nearest integer, halves to the even one.
-  const double rounded = std::nearbyint(StoredNumber(stored));
-  if (rounded < std::numeric_limits<int32_t>::min() || rounded > std::numeric_limits<int32_t>::max()) {
-    RaiseTypeMismatch();
+  try {
+    return static_cast<int32_t>(ConvertToInteger(stored, INT32_MIN, INT32_MAX, "clsSettings"));
+  } catch (const ObjectError&) {
+    RaiseTypeMismatch();  // out of range too: the stored value is no colour
   }
-  return static_cast<int32_t>(rounded);
 }
 
 void clsSettings::SetColor(int32_t value) { Write("Color", std::to_string(value)); }
