@@ -45,6 +45,11 @@ void clsConsole::ConsolePrint(std::string_view text) {
   terminal_.Write(text);
 }
 
+void clsConsole::ReportProblem(std::string_view what) {
+  ++problems_;
+  terminal_.WriteError("quorvex: " + std::string(what) + "\n");
+}
+
 std::string clsConsole::ConsoleRead() {
   std::string line;
   if (!terminal_.ReadLine(line)) throw InputClosed{};

@@ -24,6 +24,10 @@ class clsConsole {
   ~clsConsole();
 
   void ConsolePrint(std::string_view text);  // nothing while Output is false
+  // One line on stderr, "quorvex: " and `what`, also while Output is false:
+  // what failed and why. Counts toward Problems().
+  void ReportProblem(std::string_view what);
+  int Problems() const { return problems_; }
   std::string ConsoleRead();                 // at most 253 characters
   void ClearConsole();
 
@@ -41,6 +45,7 @@ class clsConsole {
   Terminal& terminal_;
   ColorSource color_;
   bool output_ = true;
+  int problems_ = 0;
 };
 
 // The program's console while Main runs (tests set their own). Never null

@@ -4,14 +4,22 @@
 
 #include "platform/terminal.h"
 
-void StdTerminal::Write(std::string_view text) {
+namespace {
+
+void WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
-    const ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
+    const ssize_t n = ::write(fd, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // a closed stdout drops output, like a closed window
+    if (n <= 0) return;  // a closed stream drops output, like a closed window
     text.remove_prefix(static_cast<size_t>(n));
   }
 }
+
+}  // namespace
+
+void StdTerminal::Write(std::string_view text) { WriteAll(STDOUT_FILENO, text); }
+
+void StdTerminal::WriteError(std::string_view text) { WriteAll(STDERR_FILENO, text); }
 
 bool StdTerminal::ReadLine(std::string& line) {
   // Read byte by byte so nothing past the line is taken from a shared stdin.

@@ -11,6 +11,7 @@
 class ScriptedTerminal : public Terminal {
  public:
   void Write(std::string_view text) override { screen_ += text; }
+  void WriteError(std::string_view text) override { errors_ += text; }
   bool ReadLine(std::string& line) override {
     if (lines_.empty()) return false;
     line = lines_.front();
@@ -24,9 +25,12 @@ class ScriptedTerminal : public Terminal {
   size_t Unread() const { return lines_.size(); }
   // The screen since the last call.
   std::string TakeScreen() { return std::exchange(screen_, ""); }
+  // The problem stream since the last call.
+  std::string TakeErrors() { return std::exchange(errors_, ""); }
 
  private:
   bool tty_ = false;
   std::deque<std::string> lines_;
   std::string screen_;
+  std::string errors_;
 };
