@@ -63,7 +63,7 @@ bool clsAT::SendPDU() {
 // Items of 3 characters or fewer are no numbers and are passed over without
 // a word, as empty items between two ";" are.
 bool ActionSend(clsAT& at, clsCmdLine& options, bool keep_log) {
-  Console->ConsolePrint("Begins at: " + FormatGeneralDateTime(std::time(nullptr)) + "\r\n");
+  Console->ConsolePrint("Begins at: " + FormatGeneralDateTime(std::time(nullptr)) + "\n");
   PDU pdu;  // one record for the whole run
   bool tried = false;
   bool all_sent = true;
@@ -82,7 +82,7 @@ bool ActionSend(clsAT& at, clsCmdLine& options, bool keep_log) {
                                kSendLog);
     }
     Console->ConsolePrint(std::string(sent ? "OK => " : "Fail => ") + number + " @ " +
-                          FormatGeneralDateTime(done) + "\r\n");
+                          FormatGeneralDateTime(done) + "\n");
     tried = true;
     all_sent = all_sent && sent;
   }

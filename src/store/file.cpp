@@ -19,7 +19,7 @@ bool clsFile::AppendTextFile(const std::string& content, int32_t typeoffile) {
   if (name.empty()) return false;
   const std::string folder = LogFolder();
   (void)platform::MakeFolder(folder);
-  return platform::AppendToFile(folder + "/" + name, content + "\r\n") == 0;
+  return platform::AppendToFile(folder + "/" + name, content + "\n") == 0;
 }
 
 std::string clsFile::ReadFile(const std::string& FileName) {

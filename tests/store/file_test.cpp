@@ -68,10 +68,10 @@ class LogFileTest : public ::testing::Test {
 TEST_F(LogFileTest, AppendsCreateTheFolderAndShareOneFilePerDay) {
   EXPECT_EQ(clsFile::LogFolder(), dir.path() + "/logs");
   file.AppendTextFile("\"first\",\"1\"", 1);
-  file.AppendTextFile("second\r\n", 1);  // its own line end leaves an empty line
-  EXPECT_EQ(LogOf(1), "\"first\",\"1\"\r\nsecond\r\n\r\n");
+  file.AppendTextFile("second\n", 1);  // its own line end leaves an empty line
+  EXPECT_EQ(LogOf(1), "\"first\",\"1\"\nsecond\n\n");
   file.AppendTextFile("in", 0);
-  EXPECT_EQ(LogOf(0), "in\r\n");
+  EXPECT_EQ(LogOf(0), "in\n");
 }
 
 TEST_F(LogFileTest, UnknownTypeWritesNothing) {
@@ -85,7 +85,7 @@ TEST_F(LogFileTest, AppendingLeavesTheCurrentDirectoryAlone) {
   file.AppendTextFile("a", 2);
   file.AppendTextFile("b", 3);  // the folder exists now
   EXPECT_EQ(std::filesystem::current_path(), before);
-  EXPECT_EQ(LogOf(3), "b\r\n");
+  EXPECT_EQ(LogOf(3), "b\n");
 }
 
 TEST_F(LogFileTest, ReadFileGivesTheContentUnchanged) {
