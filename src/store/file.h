@@ -8,7 +8,7 @@
 class clsFile {
  public:
   // typeoffile 0 InSMS_, 1 OutSMS_, 2 SIMContacts_, 3 PhoneContacts_; any
-  // other type writes nothing. content is followed by CR LF. True when it
+  // other type writes nothing. content is followed by LF. True when it
   // was written: a reader that deletes what it logged must know.
   bool AppendTextFile(const std::string& content, int32_t typeoffile);
   // Whole file unchanged; "" when it cannot be read.

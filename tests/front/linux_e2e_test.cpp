@@ -45,7 +45,8 @@ TEST(LinuxProgramTest, PrintsAndWritesLinesEndedByLfAlone) {
   EXPECT_EQ(std::count(sent.begin(), sent.end(), '\n'), 2) << "a line a number: " << sent;
   const std::string received = program.ReadLog("InSMS_");
   EXPECT_THAT(received, Not(HasSubstr("\r")));
-  EXPECT_THAT(received, EndsWith(",\"COM" + modem.SlavePath() + "\"\n\n\n")) << "record, empty line, end of memory";
+  EXPECT_THAT(received, EndsWith(",\"COM" + modem.SlavePath() + "\"\n\n\n"))
+      << "the record, its empty line, the end of the memory";
 }
 
 TEST(LinuxProgramTest, StandardOptionsPrintAndEndAtOnce) {
