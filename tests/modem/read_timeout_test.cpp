@@ -68,7 +68,7 @@ TEST_F(ReadTimeOutTest, OutcomesOfSilentCommands) {
     EXPECT_EQ(Run("/action=read", c.silent), 1);
 
     EXPECT_THAT(run_.SpansMs(), ElementsAre(WaitedOut(c.limit_ms)));
-    EXPECT_EQ(run_.TakeScreen(), "\r\nRead New SMS: Error\r\n");
+    EXPECT_EQ(run_.TakeScreen(), "\nRead New SMS: Error\n");
     EXPECT_EQ(InStatus(), c.status);
   }
 }

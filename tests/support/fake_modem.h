@@ -22,6 +22,8 @@
 //   AT+CPBW=<index>,<rest>  stores the parameters verbatim as the entry line
 //   AT+CPBW=<index> deletes; AT+CPBW=,<rest> takes the first free index;
 //   AT+CPBW= alone is ERROR
+//   AT+CGMI, AT+CGMM, AT+CGSN (manufacturer, model, serial number),
+//   AT+CSQ (and =?), AT+CPIN? (READY): one information line and OK
 // Anything else: ERROR.
 #include <condition_variable>
 #include <mutex>

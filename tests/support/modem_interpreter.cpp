@@ -16,6 +16,9 @@ const std::string kError = "\r\nERROR\r\n";
 std::string CmsError(int code) { return "\r\n+CMS ERROR: " + std::to_string(code) + "\r\n"; }
 std::string CmeError(int code) { return "\r\n+CME ERROR: " + std::to_string(code) + "\r\n"; }
 
+// One information line followed by OK.
+std::string Information(std::string_view line) { return "\r\n" + std::string(line) + "\r\n" + kOk; }
+
 // A whole non-negative number, or -1.
 int Number(const std::string& param) {
   const std::string t = text::Trim(param);
@@ -183,6 +186,13 @@ std::string ModemInterpreter::Execute(const std::string& line, bool& prompt) {
     echo_ = true;
     return kOk;
   }
+  // Identity, signal and SIM state, as a ready modem on a network gives them.
+  if (upper == "AT+CGMI") return Information(kFakeManufacturer);
+  if (upper == "AT+CGMM") return Information(kFakeModel);
+  if (upper == "AT+CGSN") return Information(kFakeImei);
+  if (upper == "AT+CSQ") return Information("+CSQ: " + std::to_string(kFakeRssi) + ",99");
+  if (upper == "AT+CSQ=?") return Information("+CSQ: (0-31,99),(0-7,99)");
+  if (upper == "AT+CPIN?") return Information("+CPIN: READY");
   if (upper == "AT+CMGF?") return "\r\n+CMGF: " + std::string(text_mode_ ? "1" : "0") + "\r\n" + kOk;
   if (name == "AT+CMGF" && has_args) {
     const int mode = Number(args);

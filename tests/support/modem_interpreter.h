@@ -10,6 +10,13 @@
 
 using std::chrono::milliseconds;
 
+// What the modem says about itself (AT+CGMI, AT+CGMM, AT+CGSN) and the signal
+// it reports (AT+CSQ: rssi 0-31, bit error rate 99 "not known").
+inline constexpr std::string_view kFakeManufacturer = "Example Modems";
+inline constexpr std::string_view kFakeModel = "EM-100";
+inline constexpr std::string_view kFakeImei = "490154203237518";
+inline constexpr int kFakeRssi = 21;
+
 // A deviation from the normal reply, for the commands that start with a
 // given prefix (compared exactly, case and all; "" matches every command).
 // The echo is not part of the reply: while echo is on, a silenced command is

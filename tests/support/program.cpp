@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <linux/capability.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -161,6 +163,13 @@ RunResult Program::Run(const std::vector<std::string>& args, const RunOptions& o
     ::dup2(s.child_out, 1);
     ::dup2(s.child_err, 2);
     ::signal(SIGPIPE, SIG_DFL);
+    // Out of the bounding set, the powers are gone for the program that
+    // execve starts, whatever its user.
+    if (options.plain_permissions && ::geteuid() == 0 &&
+        (::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0 ||
+         ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) != 0)) {
+      ::_exit(kNoPlainPermissions);
+    }
     ::syscall(SYS_close_range, 3U, ~0U, 0U);
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
     ::execve(binary_.c_str(), argv.data(), envp.data());
