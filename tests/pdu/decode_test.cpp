@@ -120,7 +120,6 @@ TEST_F(DecodeTest, SevenBitUserData) {
       {"00", "0761F1985C369F01", "abcdefg", ""},
       {"00", "0861F1985C369F01", "abcdefg@", "count 8: the spare bits form an 8th septet"},
       {"00", "0861F1985C369FD1", "abcdefgh", ""},
-      {"00", "0861F118", "abc@", "count 8 on 3 octets"},
       {"00", "02808000", "@£$", "the count 02 does not shorten the text"},
       {"00", "011F", "É", ""},
       {"00", "00", "", "empty user data"},
@@ -142,8 +141,8 @@ TEST_F(DecodeTest, Ucs2UserData) {
       {"08", "0465E5672C", "日本", ""},
       {"08", "04D83DDE00", "\U0001F600", "surrogate pair joins"},
       {"08", "00", "", "no user data"},
-      {"08", "0600610062006", "ab\x06", "a short last group gives the number it spells"},
-      {"08", "FF0061", "a", "the length octet is not used"},
+      {"08", "0300610062006", "ab\x06", "a short last group gives the number it spells"},
+      {"08", "0100610062", "ab", "data beyond the length decodes too"},
   };
   ExpectTexts(cases);
 }
@@ -243,6 +242,11 @@ TEST_F(DecodeTest, MalformedInputFailsWithItsReason) {
       {std::string(kCentre) + "04" + kSender + "0000506041", "time stamp: needs 14 characters"},
       {head, "user-data length: the PDU ends"},
       {head + "03", "user data: the length says 3 septets, but the PDU ends"},
+      {head + "0861F118", "user data: the length says 8 septets, the PDU holds 3"},
+      {head + "A0" + std::string(278, '0'), "user data: the length says 160 septets, the PDU holds 158"},
+      {ucs2 + "FF0061", "user data: the length says 255 octets, the PDU holds 2"},
+      {ucs2 + "0600610062006", "user data: the length says 6 octets, the PDU holds 5"},
+      {ucs2 + "ZZ0061", "user-data length: 'ZZ' is not hex"},
       {head + "0361F1X8", "user data: 'X' at character"},
       {head + "0361F11", "user data: odd number of hex digits"},
       {head + "03 61F118", "user data: ' ' at character"},
@@ -252,6 +256,9 @@ TEST_F(DecodeTest, MalformedInputFailsWithItsReason) {
       {udh + "0000" + kStamp + "03FF0000", "user-data header: its 256 octets run past the 3"},
       {udh + "0008" + kStamp + "0405000300", "user-data header: needs 10 characters"},
       {udh + "0008" + kStamp + "04", "user-data header length: the PDU ends"},
+      // 12 septets said: 7 of header and fill, 5 of text; 9 octets hold 3 of text
+      {udh + "0000" + kStamp + "0C050003CC0201906536", "user data: the length says 12 septets, the PDU holds 10"},
+      {udh + "0008" + kStamp + "0A050003CC02010048", "user data: the length says 10 octets, the PDU holds 8"},
   };
   for (const auto& c : cases) {
     auto d = Decode(c.hex);
