@@ -42,7 +42,7 @@ TEST(SplitText, SevenBitSplitPoints) {
       {A(151) + "[" + A(9), kFormatGsm7, 3, {A(151) + "[", A(9)}, "pair on septets 152/153 stays in part 1"},
       {A(153) + "[" + A(6), kFormatGsm7, 3, {A(153), "[" + A(6)}, "pair opens part 2"},
       {A(306), kFormatGsm7, 3, {A(153), A(153)}, "two full parts"},
-      {A(307), kFormatGsm7, 3, {A(153), A(153), A(1)}, "154th septet of the second part opens a third"},
+      {A(307), kFormatGsm7, 3, {A(153), A(153), A(1)}, "307 septets: the last one opens a third part"},
       {A(400), kFormatGsm7, 2, {A(153), A(153)}, "beyond 2 parts the text is cut"},
       {A(400), kFormatGsm7, 1, {A(160)}, "1 part: the one-message cut"},
       {A(400), kFormatGsm7, 0, {A(160)}, "0 counts as 1"},
