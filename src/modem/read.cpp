@@ -38,6 +38,15 @@ bool HandleMessage(const std::string& index, const std::string& hex, PDU& pdu, M
                           "\n");
     return false;
   }
+  // Only a received message is reacted to; the others keep their place.
+  if (pdu.MessageType() == pdu::MessageType::kSubmit) {
+    Console->ConsolePrint("SMS " + index + " is a stored outgoing message and stays in the memory\n");
+    return false;
+  }
+  if (pdu.MessageType() == pdu::MessageType::kStatusReport) {
+    Console->ConsolePrint("SMS " + index + " is a status report and stays in the memory\n");
+    return false;
+  }
   if (reaction.Apply({pdu.MSISDN(), pdu.SMSText(), pdu.TimeStamp(), pdu.SMSC()})) return true;
   Console->ConsolePrint("SMS " + index + " stays in the memory: its record could not be written to the log\n");
   return false;

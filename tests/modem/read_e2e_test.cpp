@@ -194,6 +194,27 @@ TEST_F(ReadTest, MessagesWhoseRecordCannotBeLoggedStayInTheMemory) {
   EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre(1, 2));
 }
 
+TEST_F(ReadTest, StoredSubmitAndStatusReportAreNeitherReactedToNorDeleted) {
+  Store("SM", 1, {"6591234567", kInternational, "before"});
+  // What "sendlog" would have sent to 6591234567, kept as an unsent draft.
+  modem_.AddMessage("SM", 2, MessageStatus::kUnsent, "0011000A9156193254760000FF0361F118");
+  // A report on message 42 to 6591234567: received by the recipient.
+  modem_.AddMessage("SM", 3, MessageStatus::kUnread,
+                    "0691562143658706" "2A" "0A915619325476" "50604121436523" "50604121634123" "00");
+  Store("SM", 4, {"6591234568", kInternational, "after"});
+
+  const RunResult r = Read("readall", {"/newsms=file"});
+
+  EXPECT_EQ(r.out, Block("6591234567", "before") +
+                       "SMS 2 is a stored outgoing message and stays in the memory\n"
+                       "SMS 3 is a status report and stays in the memory\n" +
+                       Block("6591234568", "after") + kCompleted + kQuit);
+  EXPECT_EQ(r.exit_code, 0) << r;
+  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre(2, 3));
+  EXPECT_EQ(program_.ReadLog("InSMS_"),
+            Record("6591234567", "before", Device()) + Record("6591234568", "after", Device()) + "\n");
+}
+
 TEST_F(ReadTest, UndecodablePduIsReportedAndKeptWhileTheReadGoesOn) {
   Store("SM", 1, {"6591234567", kInternational, "before"});
   modem_.AddMessage("SM", 2, MessageStatus::kUnread, "07911326040000F0040B9113");  // cut short
