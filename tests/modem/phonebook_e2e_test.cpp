@@ -216,7 +216,8 @@ TEST(PhonebookTimeOutTest, ExportPassesOverALineTheModemIgnoresAndGoesOn) {
   modem.AddFault("AT+CPBW", Fault::Silence().Nth(2));
 
   const int status = run.Run(
-      "quorvex /action=exportsim " + modem.PortOption() + " /file=" + run.dir().Path("book.txt"), [&] {
+      "quorvex /action=exportsim " + modem.PortOption() + " /file=" + run.dir().Path("book.txt"), modem,
+      [&] {
         const std::vector<std::string> commands = modem.Commands();
         return !commands.empty() && commands.back() == "AT+CPBW=" + bob;
       });

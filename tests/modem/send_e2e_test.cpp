@@ -176,7 +176,8 @@ TEST(SendTimeOutTest, MissingPromptStillSendsAndMissingConfirmationTimesOut) {
   modem.AddFault("AT+CMGS", Fault::Silence().AfterPdu().Nth(2));
 
   const int status = run.Run(
-      "quorvex /action=sendlog " + modem.PortOption() + " /ccode=65 /mobile=91234567;99876543 /msg=abc", [&] {
+      "quorvex /action=sendlog " + modem.PortOption() + " /ccode=65 /mobile=91234567;99876543 /msg=abc", modem,
+      [&] {
         const size_t commands = modem.Commands().size();
         return commands == 1 || commands == 4;  // the first command, the second PDU
       });
