@@ -1,15 +1,22 @@
-// `at` run as a user runs it, against the fake modem on a pty.
+// `at` run as a user runs it, against the fake modem on a pty. The pause
+// that /delay= asks for runs in this process, on a clock that skips it.
 #include <chrono>
 #include <functional>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "support/fake_modem.h"
 #include "support/program.h"
+#include "support/skipping_clock.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using ::testing::AllOf;
+using ::testing::ElementsAre;
+using ::testing::Ge;
+using ::testing::Le;
 
 const std::string kQuit = "\r\nPress ENTER to quit\r\n";
 
@@ -79,6 +86,28 @@ TEST(AtProgramTest, InfraredLinkOnThePortNamedInTheProfile) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_LT(r.elapsed, 5s) << "an error reply ends the wait at once";
   EXPECT_EQ(modem.Commands(), (std::vector<std::string>{"AT", "AT+CSQ"}));
+}
+
+// The pause counts from the nearest whole second of the clock, so it comes
+// out up to half a second shorter or longer than asked; its span ends with
+// the command's write.
+TEST(AtDelayTest, PausesTheGivenSecondsAtMostTenBeforeTheCommand) {
+  struct Case {
+    std::string option;
+    int64_t pause_ms;
+  };
+  const Case cases[] = {{"", 0}, {" /delay=3", 3000}, {" /delay=25", 10000}};
+  SkippingRun run;
+  FakeModem modem;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    modem.ClearRecord();
+    EXPECT_EQ(run.Run("quorvex /action=at /msg=AT " + modem.PortOption() + c.option, modem,
+                      [&] { return modem.Commands().empty(); }),
+              0);
+    EXPECT_THAT(run.SpansMs(), ElementsAre(AllOf(Ge(c.pause_ms - 500), Le(c.pause_ms + 600))));
+    EXPECT_EQ(run.TakeScreen(), "OK for AT\r\n");
+  }
 }
 
 }  // namespace
