@@ -50,7 +50,7 @@ TEST(AtProgramTest, ReportsWhetherTheModemAnsweredOk) {
     const RunResult r = program.Run({"/action=at", "/msg=" + c.command, modem.PortOption()});
     EXPECT_EQ(r.out, c.out + kQuit) << r;
     EXPECT_EQ(r.exit_code, c.status) << r;
-    EXPECT_EQ(modem.Commands(), std::vector<std::string>{c.command}) << "sent once, as typed";
+    EXPECT_EQ(modem.Received(), c.command + "\r") << "sent once, as typed, ended by CR alone";
   }
 }
 
