@@ -20,7 +20,7 @@
 
 namespace {
 
-// A stored SMS-DELIVER in the 7-bit alphabet ("hellohello").
+// A stored SMS-DELIVER in the 7-bit alphabet ("How are you?").
 const char kDeliver[] = "07911326040000F0040B911346610089F60000208062917314080CC8F71D14969741F977FD07";
 
 struct Options {
