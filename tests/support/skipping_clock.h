@@ -41,10 +41,11 @@ class SkippingClock : public Clock {
 // jumps the clock to the end of the wait instead of sleeping it out. Each
 // unbroken run of such waits is a phase. Its span is the clock time the
 // driver saw (skipped and real alike) from its latest write to the modem (the
-// command the modem ignores: the driver started its time limit there) to its
-// next write, which ends the phase at once: the waits after it run in real
-// time even while the modem has yet to take that command in. A phase that no
-// write ends runs to the end of the command.
+// command the modem ignores: the driver started its time limit there; before
+// any write, the command's first wait) to its next write, which ends the
+// phase at once: the waits after it run in real time even while the modem has
+// yet to take that command in. A phase that no write ends runs to the end of
+// the command.
 class SkippingWaiter : public Waiter {
  public:
   SkippingWaiter(SkippingClock& clock, const FakeModem& modem, std::function<bool()> skip)
@@ -52,8 +53,8 @@ class SkippingWaiter : public Waiter {
 
   bool Wait(const Waitable* w, int timeout_ms) override {
     const int64_t start_ms = clock_.NowMs();
-    // Nothing runs in this thread between a write and the next wait, so
-    // the start of that wait is the time of the write.
+    // The driver waits right after each write, so the start of the first
+    // wait that sees new bytes is the time of the write.
     const size_t written = modem_.BytesFromProgram();
     const bool wrote = written != written_;
     if (wrote) {
