@@ -5,7 +5,7 @@
 
 namespace {
 
-// An SMS-DELIVER in the 7-bit alphabet ("hellohello"), with a 7-octet
+// An SMS-DELIVER in the 7-bit alphabet ("How are you?"), with a 7-octet
 // service-centre field: 30 octets after it.
 const std::string kDeliver = "07911326040000F0040B911346610089F60000208062917314080CC8F71D14969741F977FD07";
 // An SMS-SUBMIT without service-centre address: 23 octets after "00".

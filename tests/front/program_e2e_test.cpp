@@ -7,6 +7,7 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -78,9 +79,13 @@ TEST(ProgramTest, CountryCodeLandsInTheProfileUnderDefaults) {
 
 TEST(ProgramTest, TypedLineAtTheQuitPromptEndsTheProgram) {
   Program program;
-  const RunResult r = program.Run({"/action=about"}, RunOptions().WithInput("anything\n"));
+  const RunResult r = program.Run({"/action=about"}, RunOptions()
+                                                         .WithInput("anything\n")
+                                                         .TypedAfter("Press ENTER to quit", 300ms)
+                                                         .WithTimeout(10s));
+  EXPECT_TRUE(r.input_typed) << "still waiting 300 ms after the prompt\n" << r;
   EXPECT_EQ(r.exit_code, 0) << r;
-  EXPECT_FALSE(r.timed_out);
+  EXPECT_FALSE(r.timed_out) << "the typed line ends the wait";
 }
 
 TEST(ProgramTest, TerminalGetsTitleAndStoredColourPipeGetsNoEscapes) {

@@ -1,15 +1,22 @@
-// `at` run as a user runs it, against the fake modem on a pty.
+// `at` run as a user runs it, against the fake modem on a pty. The pause
+// that /delay= asks for runs in this process, on a clock that skips it.
 #include <chrono>
 #include <functional>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "support/fake_modem.h"
 #include "support/program.h"
+#include "support/skipping_clock.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using ::testing::AllOf;
+using ::testing::ElementsAre;
+using ::testing::Ge;
+using ::testing::Le;
 
 const std::string kQuit = "\nPress ENTER to quit\n";
 
@@ -57,7 +64,7 @@ TEST(AtProgramTest, ReportsWhetherTheModemAnsweredOk) {
     const RunResult r = program.Run({"/action=at", "/msg=" + c.command, modem.PortOption()});
     EXPECT_EQ(r.out, c.out + kQuit) << r;
     EXPECT_EQ(r.exit_code, c.status) << r;
-    EXPECT_EQ(modem.Commands(), std::vector<std::string>{c.command}) << "sent once, as typed";
+    EXPECT_EQ(modem.Received(), c.command + "\r") << "sent once, as typed, ended by CR alone";
   }
 }
 
@@ -93,6 +100,28 @@ TEST(AtProgramTest, InfraredLinkOnThePortNamedInTheProfile) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_LT(r.elapsed, 5s) << "an error reply ends the wait at once";
   EXPECT_EQ(modem.Commands(), (std::vector<std::string>{"AT+CGSN", "AT+CSQ"}));
+}
+
+// The pause counts from the nearest whole second of the clock, so it comes
+// out up to half a second shorter or longer than asked; its span ends with
+// the command's write.
+TEST(AtDelayTest, PausesTheGivenSecondsAtMostTenBeforeTheCommand) {
+  struct Case {
+    std::string option;
+    int64_t pause_ms;
+  };
+  const Case cases[] = {{"", 0}, {" /delay=3", 3000}, {" /delay=25", 10000}};
+  SkippingRun run;
+  FakeModem modem;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    modem.ClearRecord();
+    EXPECT_EQ(run.Run("quorvex /action=at /msg=AT " + modem.PortOption() + c.option, modem,
+                      [&] { return modem.Commands().empty(); }),
+              0);
+    EXPECT_THAT(run.SpansMs(), ElementsAre(AllOf(Ge(c.pause_ms - 500), Le(c.pause_ms + 600))));
+    EXPECT_EQ(run.TakeScreen(), "OK for AT\n");
+  }
 }
 
 }  // namespace

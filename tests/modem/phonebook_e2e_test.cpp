@@ -36,6 +36,13 @@ std::string EntryText(const std::vector<PhonebookEntry>& entries) {
   return text;
 }
 
+// Commands as they go down the line: each ended by CR alone.
+std::string Typed(const std::vector<std::string>& commands) {
+  std::string bytes;
+  for (const std::string& c : commands) bytes += c + "\r";
+  return bytes;
+}
+
 std::vector<std::string> Lines(const std::vector<PhonebookEntry>& entries) {
   std::vector<std::string> lines;
   for (const PhonebookEntry& e : entries) lines.push_back(e.line);
@@ -76,7 +83,7 @@ TEST_F(PhonebookTest, ImportOfAFullSimKeepsEveryEntryWhateverItsName) {
   const RunResult r = Run("importsim");
 
   EXPECT_EQ(r.exit_code, 0) << r;
-  EXPECT_THAT(modem_.Commands(), ElementsAre("AT+CPBS=\"SM\"", "AT+CPBR=?", "AT+CPBR=1,250"));
+  EXPECT_EQ(modem_.Received(), Typed({"AT+CPBS=\"SM\"", "AT+CPBR=?", "AT+CPBR=1,250"}));
   EXPECT_EQ(r.out, entries + kSaved + kQuit);
   EXPECT_THAT(program_.Logs(), ElementsAre(FileName("SIMContacts_")));
   EXPECT_EQ(program_.ReadLog("SIMContacts_"), entries + "\n") << "one batch, then an empty line";
@@ -101,7 +108,7 @@ TEST_F(PhonebookTest, ExportOfAnImportedFileRebuildsThePhonebook) {
   }
   commands.push_back("AT+CPBW=");
   EXPECT_EQ(r.out, out + "Exporting => \n" + kQuit);
-  EXPECT_EQ(modem_.Commands(), commands);
+  EXPECT_EQ(modem_.Received(), Typed(commands)) << "no CR of the file's line ends goes along";
   EXPECT_EQ(Lines(modem_.Contacts("ME")), Lines(sim));
 }
 
@@ -231,7 +238,8 @@ TEST(PhonebookTimeOutTest, ExportPassesOverALineTheModemIgnoresAndGoesOn) {
   modem.AddFault("AT+CPBW", Fault::Silence().Nth(2));
 
   const int status = run.Run(
-      "quorvex /action=exportsim " + modem.PortOption() + " /file=" + run.dir().Path("book.txt"), [&] {
+      "quorvex /action=exportsim " + modem.PortOption() + " /file=" + run.dir().Path("book.txt"), modem,
+      [&] {
         const std::vector<std::string> commands = modem.Commands();
         return !commands.empty() && commands.back() == "AT+CPBW=" + bob;
       });

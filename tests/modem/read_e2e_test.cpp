@@ -113,8 +113,9 @@ TEST_F(ReadTest, ReadTakesUnreadMessagesOfEachMemoryInTurn) {
   EXPECT_EQ(r.out, Block("6591234567", "new on the SIM") + Block("6591234568", "new on the phone") + "\n" +
                        kCompleted + kQuit);
   EXPECT_EQ(r.exit_code, 0) << r;
-  EXPECT_THAT(modem_.Commands(), ElementsAre("AT+CPMS=\"SM\"", "AT+CMGL=0", "AT+CMGD=1", "AT+CPMS=\"ME\"",
-                                             "AT+CMGL=0", "AT+CMGD=5"));
+  EXPECT_EQ(modem_.Received(),
+            "AT+CPMS=\"SM\"\rAT+CMGL=0\rAT+CMGD=1\rAT+CPMS=\"ME\"\rAT+CMGL=0\rAT+CMGD=5\r")
+      << "each command ended by CR alone";
   EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre(2)) << "a read message is not listed by read";
   EXPECT_THAT(Indexes(modem_, "ME"), ElementsAre());
 }

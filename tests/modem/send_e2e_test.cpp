@@ -100,17 +100,17 @@ TEST_F(SendTest, TextsGoOutInTheirAlphabet) {
 }
 
 TEST_F(SendTest, ListSkipsShortItemsLogsEveryNumberAndGoesOnAfterAFailure) {
-  modem_.AddFault("AT+CMGS", Fault::Error().Nth(2));  // the second number is refused
+  modem_.AddFault("AT+CMGS", Fault::Error().Nth(1));  // the first number is refused
   const std::string text = "Say \"hi\", then go";
 
   const RunResult r = Send("sendlog", "91234567;;123;99876543", text);
 
-  EXPECT_EQ(r.exit_code, 1) << "one number was not sent\n" << r;
+  EXPECT_EQ(r.exit_code, 1) << "one number was not sent, though the last one was\n" << r;
   EXPECT_EQ(Masked(r.out),
-            "Begins at: <time>\nOK => 91234567 @ <time>\nFail => 99876543 @ <time>\n" + kQuit);
+            "Begins at: <time>\nFail => 91234567 @ <time>\nOK => 99876543 @ <time>\n" + kQuit);
   ASSERT_EQ(modem_.Commands().size(), 3u) << "the empty item and 123 are never sent";
-  EXPECT_EQ(modem_.Commands()[2], "AT+CMGS=28") << "17 septets in 15 octets after 13 of header";
-  EXPECT_EQ(OutStatus(program_.folder(), modem_), "Error");
+  EXPECT_EQ(modem_.Commands()[1], "AT+CMGS=28") << "17 septets in 15 octets after 13 of header";
+  EXPECT_EQ(OutStatus(program_.folder(), modem_), "OK") << "the last number's outcome";
 
   // One file for the day; each record is CSV with the text's quotes doubled.
   const std::string log_name = "OutSMS_" + FormatFileDate(std::time(nullptr)) + ".txt";
@@ -118,7 +118,7 @@ TEST_F(SendTest, ListSkipsShortItemsLogsEveryNumberAndGoesOnAfterAFailure) {
   const std::string device = "COM" + modem_.SlavePath();
   const std::string when = R"("\d{4}-[A-Z][a-z]{2}-\d{2} \d{2}:\d{2}:\d{2}")";
   const std::string fields = R"(,"Say ""hi"", then go",")" + device + "\"\n";
-  const std::regex log(R"("Sent","91234567",)" + when + fields + R"("Fail","99876543",)" + when + fields);
+  const std::regex log(R"("Fail","91234567",)" + when + fields + R"("Sent","99876543",)" + when + fields);
   const std::string content = program_.ReadFile("logs/" + log_name);
   EXPECT_TRUE(std::regex_match(content, log)) << content;
 }
@@ -194,7 +194,8 @@ TEST(SendTimeOutTest, MissingPromptStillSendsAndMissingConfirmationTimesOut) {
   modem.AddFault("AT+CMGS", Fault::Silence().AfterPdu().Nth(2));
 
   const int status = run.Run(
-      "quorvex /action=sendlog " + modem.PortOption() + " /ccode=65 /mobile=91234567;99876543 /msg=abc", [&] {
+      "quorvex /action=sendlog " + modem.PortOption() + " /ccode=65 /mobile=91234567;99876543 /msg=abc", modem,
+      [&] {
         const size_t commands = modem.Commands().size();
         return commands == 1 || commands == 4;  // the first command, the second PDU
       });

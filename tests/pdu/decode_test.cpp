@@ -5,6 +5,7 @@
 #include <string>
 
 #include "country_code_fixture.h"
+#include "default_alphabet.h"
 #include "pdu/pdu.h"
 #include "pdu/time_stamp.h"
 
@@ -134,6 +135,11 @@ TEST_F(DecodeTest, SevenBitUserData) {
       {"00", "051B1E7EE303", "[x]", "escape pairs combine"},
       {"00", "141BC586B2416D529BD786B7E96D7C1BE0A60C", "\f^{}\\[~]|€", "whole extension table"},
       {"00", "049BA07803", "Ab ", "escape + unknown code: default letter; lone escape: space"},
+      {"00",
+       "808080604028180E888462C168381E90886442A9582E988C66C3E9783EA09068442A994EA8946AC56AB95EB0986C46ABD96E"
+       "B89C6EC7EBF97EC0A070482C1A8FC8A472C96C3A9FD0A8744AAD5AAFD8AC76CBED7ABFE0B0784C2E9BCFE8B47ACD6EBBDF"
+       "F0B87C4EAFDBEFF8BC7ECFEFFBFF",
+       kDefaultAlphabet, "codes 0 to 127 in order; the escape before 28 (no extension character) shows Æ"},
       {"04", "0361F118", "abc", "8-bit data decodes the 7-bit way"},
       {"F0", "0361F118", "abc", "bit 3 clear: 7-bit"},
   };

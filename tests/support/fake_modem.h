@@ -76,6 +76,11 @@ class FakeModem {
   // figures), and a time later than a moment T means a write made after T
   // is done.
   std::chrono::steady_clock::time_point LastWrite() const;
+  // Every byte the program has written to the line since the modem started,
+  // taken in or still on its way. Exact whenever the modem had taken in all
+  // that came before: a write() that returned before this call is then
+  // counted, however late the modem's thread gets to read it.
+  size_t BytesFromProgram() const;
 
   // Each open and close of the port by others, with the number of commands
   // that had come in by then: shows a link closed and opened between two
@@ -110,6 +115,7 @@ class FakeModem {
   ModemInterpreter interpreter_{storage_};
   std::string outbox_;
   std::chrono::steady_clock::time_point last_write_{};
+  size_t taken_ = 0;  // bytes read off the line, counted as they are read
   bool stopping_ = false;
   int wake_[2] = {-1, -1};
   std::thread thread_;

@@ -189,6 +189,9 @@ RunResult Program::Run(const std::vector<std::string>& args, const RunOptions& o
     in = -1;
   };
   if (input.empty()) stop_input();
+  // When the input may go out; unset while it waits for input_after.
+  std::optional<Clock::time_point> type_from;
+  if (options.input_after.empty()) type_from = started;
 
   RunResult result;
   const auto deadline = started + options.timeout;
@@ -207,15 +210,20 @@ RunResult Program::Run(const std::vector<std::string>& args, const RunOptions& o
     nfds_t n = 0;
     if (out >= 0) fds[n++] = {out, POLLIN, 0};
     if (err >= 0) fds[n++] = {err, POLLIN, 0};
-    if (in >= 0) fds[n++] = {in, POLLOUT, 0};
+    const bool typing = in >= 0 && type_from && now >= *type_from;
+    if (typing) fds[n++] = {in, POLLOUT, 0};
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
     // Wakes on output, on end of output (the usual sign of exit), or soon.
     ::poll(fds, n, static_cast<int>(std::min<long long>(left, 20)) + 1);
     if (out >= 0 && !Drain(out, result.out) && !terminal) ::close(out), out = -1;
     if (err >= 0 && !Drain(err, result.err)) ::close(err), err = -1;
-    if (in >= 0) {
+    if (!type_from && result.out.find(options.input_after) != std::string::npos) {
+      type_from = Clock::now() + options.hold;
+    }
+    if (typing) {
       const ssize_t w = ::write(in, input.data() + written, input.size() - written);
       if (w > 0) written += static_cast<size_t>(w);
+      if (written == input.size()) result.input_typed = true;
       if ((w < 0 && errno != EAGAIN && errno != EINTR) || written == input.size()) stop_input();
     }
   }
