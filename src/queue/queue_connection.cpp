@@ -24,6 +24,12 @@ std::string OneLine(const char* message) {
   return line.empty() ? "no reason given" : line;
 }
 
+// What the server says on the side (warnings) goes where our problems go,
+// instead of libpq's own unprefixed line on stderr.
+void ReportNotice(void*, const char* message) {
+  Console->ReportProblem("queue: the database says: " + OneLine(message));
+}
+
 }  // namespace
 
 QueueConnection::QueueConnection(std::string url, const Clock& clock) : url_(std::move(url)), clock_(clock) {}
@@ -50,6 +56,7 @@ bool QueueConnection::Connect() {
     Console->ReportProblem("queue: cannot connect to the database: " + last_error_);
     return false;
   }
+  PQsetNoticeProcessor(conn_, ReportNotice, nullptr);
   std::string schema_error;
   if (!EnsureQueueSchema(*this, schema_error)) {
     last_error_ = schema_error;

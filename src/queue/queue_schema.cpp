@@ -72,6 +72,8 @@ bool EnsureQueueSchema(QueueConnection& connection, std::string& error) {
   int version = RecordedVersion(connection);
   if (version != kQueueSchemaVersion) {
     const bool done = connection.InTransaction([&] {
+      // "already exists, skipping" is the expected case, not news.
+      if (!connection.Execute("SET LOCAL client_min_messages = warning").Ok()) return false;
       if (!connection.Execute("SELECT pg_advisory_xact_lock($1::bigint)", {kSchemaLockKey}).Ok()) return false;
       if (!connection.Execute("CREATE SCHEMA IF NOT EXISTS quorvex").Ok()) return false;
       if (!connection.Execute("CREATE TABLE IF NOT EXISTS quorvex.schema_version ("
