@@ -50,9 +50,10 @@ void DrainTwoGateways(benchmark::State& state) {
   int64_t rows = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    filler.Execute("INSERT INTO quorvex.outbox (recipients, text) "
-                   "SELECT ARRAY['9' || n], 'bench' FROM generate_series(1, $1::integer) AS n",
-                   {std::to_string(kRows)});
+    filler.Execute(
+        "INSERT INTO quorvex.outbox (recipients, text) "
+        "SELECT ARRAY['9' || n], 'bench' FROM generate_series(1, $1::integer) AS n",
+        {std::to_string(kRows)});
     state.ResumeTiming();
     std::thread gateways[2];
     for (int g = 0; g < 2; ++g) {

@@ -22,17 +22,18 @@ bool TakeId(const QueryResult& r, int64_t& id) {
 bool ArrivalStore::StoreMessage(const InboxMessage& m, int64_t& id) {
   return TakeId(connection_.Execute("INSERT INTO quorvex.inbox (device, sender, text, sms_time, centre) "
                                     "VALUES ($1, $2, $3, $4, $5) RETURNING id",
-                                    {Storable(m.device), Storable(m.sender), Storable(m.text), Storable(m.sms_time), Storable(m.centre)}),
+                                    {Storable(m.device), Storable(m.sender), Storable(m.text),
+                                     Storable(m.sms_time), Storable(m.centre)}),
                 id);
 }
 
 bool ArrivalStore::StoreReport(const StatusReport& r, int64_t& id) {
-  return TakeId(connection_.Execute(
-                    "INSERT INTO quorvex.reports "
-                    "(device, recipient, reference, status, status_text, submitted, discharged) "
-                    "VALUES ($1, $2, $3::integer, $4::integer, $5, $6, $7) RETURNING id",
-                    {Storable(r.device), Storable(r.recipient), std::to_string(r.reference),
-                     std::to_string(r.status), Storable(r.status_text), Storable(r.submitted),
-                     Storable(r.discharged)}),
-                id);
+  return TakeId(
+      connection_.Execute(
+          "INSERT INTO quorvex.reports "
+          "(device, recipient, reference, status, status_text, submitted, discharged) "
+          "VALUES ($1, $2, $3::integer, $4::integer, $5, $6, $7) RETURNING id",
+          {Storable(r.device), Storable(r.recipient), std::to_string(r.reference), std::to_string(r.status),
+           Storable(r.status_text), Storable(r.submitted), Storable(r.discharged)}),
+      id);
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <initializer_list>
+#include <string_view>
 
 #include "queue/pg_array.h"
 #include "queue/queue_connection.h"
@@ -12,10 +14,16 @@
 namespace {
 
 // The columns every read returns, in the order ReadEntry takes them.
-#define OUTBOX_COLUMNS                                                                         \
-  "id, recipients, text, parts, report, keep_log, device, state, "                             \
-  "extract(epoch FROM created)::bigint, claimed_by, extract(epoch FROM claimed_at)::bigint, " \
-  "attempts, results, refs"
+constexpr std::string_view kColumns =
+    "id, recipients, text, parts, report, keep_log, device, state, "
+    "extract(epoch FROM created)::bigint, claimed_by, extract(epoch FROM claimed_at)::bigint, "
+    "attempts, results, refs";
+
+std::string Sql(std::initializer_list<std::string_view> pieces) {
+  std::string sql;
+  for (std::string_view piece : pieces) sql += piece;
+  return sql;
+}
 
 OutboxEntry ReadEntry(const QueryResult& r, int row) {
   OutboxEntry e;
@@ -78,11 +86,12 @@ bool Outbox::Claim(const std::string& device, const std::string& claimer,
   // SKIP LOCKED: a row that another gateway is claiming at this moment is
   // passed over instead of waited for, so no two gateways take one row.
   const QueryResult r = connection_.Execute(
-      "UPDATE quorvex.outbox SET state = 'sending', claimed_by = $2, claimed_at = now(), "
-      "attempts = attempts + 1 "
-      "WHERE id = (SELECT id FROM quorvex.outbox WHERE state = 'queued' "
-      "AND (device IS NULL OR device = $1) ORDER BY id LIMIT 1 FOR UPDATE SKIP LOCKED) "
-      "RETURNING " OUTBOX_COLUMNS,
+      Sql({"UPDATE quorvex.outbox SET state = 'sending', claimed_by = $2, claimed_at = now(), "
+           "attempts = attempts + 1 "
+           "WHERE id = (SELECT id FROM quorvex.outbox WHERE state = 'queued' "
+           "AND (device IS NULL OR device = $1) ORDER BY id LIMIT 1 FOR UPDATE SKIP LOCKED) "
+           "RETURNING ",
+           kColumns}),
       {device, claimer});
   if (!r.Ok()) return false;
   if (r.Rows() == 1) claimed = ReadEntry(r, 0);
@@ -130,11 +139,11 @@ bool Outbox::Last(int count, const std::vector<std::string>& recipients, std::ve
   rows.clear();
   SqlParam filter;
   if (!recipients.empty()) filter = pg::ArrayLiteral(recipients);
-  const QueryResult r = connection_.Execute(
-      "SELECT * FROM (SELECT " OUTBOX_COLUMNS " FROM quorvex.outbox "
-      "WHERE $1::text[] IS NULL OR recipients && $1::text[] ORDER BY id DESC LIMIT $2::integer) AS last "
-      "ORDER BY id",
-      {filter, std::to_string(count)});
+  const QueryResult r =
+      connection_.Execute(Sql({"SELECT * FROM (SELECT ", kColumns,
+                               " FROM quorvex.outbox WHERE $1::text[] IS NULL OR recipients && $1::text[] "
+                               "ORDER BY id DESC LIMIT $2::integer) AS last ORDER BY id"}),
+                          {filter, std::to_string(count)});
   if (!r.Ok()) return false;
   for (int row = 0; row < r.Rows(); ++row) rows.push_back(ReadEntry(r, row));
   return true;
@@ -142,8 +151,8 @@ bool Outbox::Last(int count, const std::vector<std::string>& recipients, std::ve
 
 bool Outbox::Find(int64_t id, std::optional<OutboxEntry>& row) {
   row.reset();
-  const QueryResult r =
-      connection_.Execute("SELECT " OUTBOX_COLUMNS " FROM quorvex.outbox WHERE id = $1::bigint", {std::to_string(id)});
+  const QueryResult r = connection_.Execute(
+      Sql({"SELECT ", kColumns, " FROM quorvex.outbox WHERE id = $1::bigint"}), {std::to_string(id)});
   if (!r.Ok()) return false;
   if (r.Rows() == 1) row = ReadEntry(r, 0);
   return true;

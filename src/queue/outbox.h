@@ -35,7 +35,7 @@ struct RecipientOutcome {
 struct OutboxEntry {
   int64_t id = 0;
   OutboxMessage message;
-  std::string state;  // queued, sending, sent, failed or unknown
+  std::string state;    // queued, sending, sent, failed or unknown
   int64_t created = 0;  // seconds since the epoch
   std::string claimed_by;
   std::optional<int64_t> claimed_at;  // seconds since the epoch

@@ -12,7 +12,8 @@ bool OutboxWakeup::Arm() {
   if (listening_generation_ == connection_.Generation()) return true;
   // The channel is our constant: LISTEN takes no parameter.
   if (!connection_.Execute(std::string("LISTEN ") + kOutboxChannel).Ok()) {
-    if (connection_.Connected()) Console->ReportProblem("queue: cannot listen for queued messages: " + connection_.LastError());
+    if (connection_.Connected())
+      Console->ReportProblem("queue: cannot listen for queued messages: " + connection_.LastError());
     return false;
   }
   listening_generation_ = connection_.Generation();

@@ -9,7 +9,7 @@ struct pg_result;
 
 class QueryResult {
  public:
-  QueryResult() = default;  // a statement that did not run
+  QueryResult() = default;                  // a statement that did not run
   explicit QueryResult(pg_result* result);  // takes ownership
   ~QueryResult();
   QueryResult(QueryResult&& other) noexcept;

@@ -59,7 +59,8 @@ class OneShot {
   bool Open() {
     const QueueSettings settings = QueueSettings::Load();  // a refused Url is said there
     if (!settings.Configured()) {
-      Console->ReportProblem("no queue configured: set Url in section [Queue] of quorvex.ini, or QUORVEX_QUEUE");
+      Console->ReportProblem(
+          "no queue configured: set Url in section [Queue] of quorvex.ini, or QUORVEX_QUEUE");
       return false;
     }
     if (!settings.Usable()) return false;
@@ -67,7 +68,9 @@ class OneShot {
     return connection_->Connect();  // says why not
   }
   QueueConnection& connection() { return *connection_; }
-  void Failed(const std::string& what) { Console->ReportProblem("queue: " + what + ": " + connection_->LastError()); }
+  void Failed(const std::string& what) {
+    Console->ReportProblem("queue: " + what + ": " + connection_->LastError());
+  }
 
  private:
   SteadyClock clock_;
@@ -130,16 +133,14 @@ bool ShowQueueEntry(int64_t id) {
     return false;
   }
   const OutboxEntry& e = *row;
-  std::string view = "Id: " + std::to_string(e.id) + "\r\n" +
-                     "State: " + e.state + "\r\n" +
-                     "Created: " + When(e.created) + "\r\n" +
-                     "Recipients: " + Visible(Join(e.message.recipients, ";")) + "\r\n" +
-                     "Text: " + Visible(e.message.text) + "\r\n" +
-                     "Parts: " + std::to_string(e.message.parts) + "\r\n" +
-                     "Report: " + (e.message.report ? "yes" : "no") + "\r\n" +
-                     "Log: " + (e.message.keep_log ? "yes" : "no") + "\r\n" +
-                     "Device: " + (e.message.device ? Visible(*e.message.device) : "any") + "\r\n" +
-                     "Attempts: " + std::to_string(e.attempts) + "\r\n";
+  std::string view =
+      "Id: " + std::to_string(e.id) + "\r\n" + "State: " + e.state + "\r\n" + "Created: " + When(e.created) +
+      "\r\n" + "Recipients: " + Visible(Join(e.message.recipients, ";")) + "\r\n" +
+      "Text: " + Visible(e.message.text) + "\r\n" + "Parts: " + std::to_string(e.message.parts) + "\r\n" +
+      "Report: " + (e.message.report ? "yes" : "no") + "\r\n" +
+      "Log: " + (e.message.keep_log ? "yes" : "no") + "\r\n" +
+      "Device: " + (e.message.device ? Visible(*e.message.device) : "any") + "\r\n" +
+      "Attempts: " + std::to_string(e.attempts) + "\r\n";
   if (!e.claimed_by.empty()) view += "Claimed by: " + Visible(e.claimed_by) + "\r\n";
   if (e.claimed_at) view += "Claimed at: " + When(*e.claimed_at) + "\r\n";
   for (const RecipientOutcome& o : e.outcome) {

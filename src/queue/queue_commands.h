@@ -9,8 +9,8 @@
 #include <string>
 
 struct QueueSendRequest {
-  std::string numbers;                // separated by ";"; items shorter than 4 are skipped, as a send does
-  std::string text;                   // already cut to what goes out
+  std::string numbers;  // separated by ";"; items shorter than 4 are skipped, as a send does
+  std::string text;     // already cut to what goes out
   int parts = 1;
   bool report = false;
   bool keep_log = false;

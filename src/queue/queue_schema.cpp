@@ -74,10 +74,12 @@ bool EnsureQueueSchema(QueueConnection& connection, std::string& error) {
     const bool done = connection.InTransaction([&] {
       // "already exists, skipping" is the expected case, not news.
       if (!connection.Execute("SET LOCAL client_min_messages = warning").Ok()) return false;
-      if (!connection.Execute("SELECT pg_advisory_xact_lock($1::bigint)", {kSchemaLockKey}).Ok()) return false;
+      if (!connection.Execute("SELECT pg_advisory_xact_lock($1::bigint)", {kSchemaLockKey}).Ok())
+        return false;
       if (!connection.Execute("CREATE SCHEMA IF NOT EXISTS quorvex").Ok()) return false;
-      if (!connection.Execute("CREATE TABLE IF NOT EXISTS quorvex.schema_version ("
-                              "version integer PRIMARY KEY, applied timestamptz NOT NULL DEFAULT now())")
+      if (!connection
+               .Execute("CREATE TABLE IF NOT EXISTS quorvex.schema_version ("
+                        "version integer PRIMARY KEY, applied timestamptz NOT NULL DEFAULT now())")
                .Ok())
         return false;
       version = RecordedVersion(connection);  // another gateway may have been first

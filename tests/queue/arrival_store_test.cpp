@@ -2,10 +2,11 @@
 // may delete it from the modem; while the database is away nothing is
 // stored, the gateway keeps the message, and it goes in once the database
 // is back.
+#include "queue/arrival_store.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "queue/arrival_store.h"
 #include "queue_fixture.h"
 
 namespace {
@@ -32,7 +33,8 @@ TEST_F(ArrivalStoreTest, MessageAndReportAreCommittedWhenStoreReturns) {
   // A NUL can't be stored as text; it is kept as its visible symbol instead
   // of the message being refused for ever.
   const std::string text = std::string("Grüße 😀 \"quoted\" 'x'; DROP TABLE y; ") + '\0' + "end";
-  ASSERT_TRUE(store.StoreMessage({"COM/dev/ttyUSB0", "6591234567", text, "2024-Mar-05 12:00:01", "6596845999"}, id))
+  ASSERT_TRUE(
+      store.StoreMessage({"COM/dev/ttyUSB0", "6591234567", text, "2024-Mar-05 12:00:01", "6596845999"}, id))
       << connection->LastError();
   EXPECT_EQ(id, 1);
   // Seen from another session: committed, not just written.
@@ -41,13 +43,14 @@ TEST_F(ArrivalStoreTest, MessageAndReportAreCommittedWhenStoreReturns) {
               ElementsAre("COM/dev/ttyUSB0|6591234567|Grüße 😀 \"quoted\" 'x'; DROP TABLE y; \u2400end|"
                           "2024-Mar-05 12:00:01|6596845999"));
 
-  ASSERT_TRUE(store.StoreReport({"COM/dev/ttyUSB0", "6591234567", 12, 0, "Delivered", "2024-Mar-05 12:00:01",
-                                 "2024-Mar-05 12:00:09"},
-                                id))
+  ASSERT_TRUE(store.StoreReport(
+      {"COM/dev/ttyUSB0", "6591234567", 12, 0, "Delivered", "2024-Mar-05 12:00:01", "2024-Mar-05 12:00:09"},
+      id))
       << connection->LastError();
-  EXPECT_THAT(Sql("SELECT concat_ws('|', device, recipient, reference, status, status_text, submitted, discharged) "
-                  "FROM quorvex.reports"),
-              ElementsAre("COM/dev/ttyUSB0|6591234567|12|0|Delivered|2024-Mar-05 12:00:01|2024-Mar-05 12:00:09"));
+  EXPECT_THAT(
+      Sql("SELECT concat_ws('|', device, recipient, reference, status, status_text, submitted, discharged) "
+          "FROM quorvex.reports"),
+      ElementsAre("COM/dev/ttyUSB0|6591234567|12|0|Delivered|2024-Mar-05 12:00:01|2024-Mar-05 12:00:09"));
 }
 
 TEST_F(ArrivalStoreTest, DatabaseAwayStoresNothingThenReconnectsWithBackOff) {

@@ -1,14 +1,16 @@
 // Rows are queued, claimed one at a time for a device or for any device,
 // and end with their outcome; a row whose gateway vanished is never sent
 // twice.
+#include "queue/outbox.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <set>
 #include <thread>
 
-#include "queue/outbox.h"
 #include "queue_fixture.h"
 
 namespace {
@@ -18,7 +20,8 @@ using ::testing::HasSubstr;
 
 class OutboxTest : public QueueTest {
  protected:
-  int64_t Enqueue(std::vector<std::string> recipients, std::string text, std::optional<std::string> device = {}) {
+  int64_t Enqueue(std::vector<std::string> recipients, std::string text,
+                  std::optional<std::string> device = {}) {
     OutboxMessage m;
     m.recipients = std::move(recipients);
     m.text = std::move(text);
@@ -74,8 +77,9 @@ TEST_F(OutboxTest, ClaimTakesOwnAndAnyDevicesRowsInOrderAndKeepsTheOutcome) {
   EXPECT_FALSE(Claim("COM/dev/ttyUSB0", "host:1:usb0")) << "nothing left for this device";
 
   // Outcome: one recipient sent in two parts, one failed.
-  ASSERT_TRUE(Outbox(*connection_).RecordOutcome(
-      first, "host:1:usb0", {{"6591234567", true, {12, 13}}, {"6598765432", false, {}}}));
+  ASSERT_TRUE(
+      Outbox(*connection_)
+          .RecordOutcome(first, "host:1:usb0", {{"6591234567", true, {12, 13}}, {"6598765432", false, {}}}));
   ASSERT_TRUE(Outbox(*connection_).RecordOutcome(for_any, "host:1:usb0", {{"91234567", true, {7}}}));
   std::optional<OutboxEntry> row;
   ASSERT_TRUE(Outbox(*connection_).Find(first, row));
@@ -174,7 +178,8 @@ TEST_F(OutboxTest, RowLeftSendingTenMinutesBecomesUnknownAndIsNeverClaimedAgain)
 }
 
 TEST_F(OutboxTest, LastRowsOldestFirstOptionallyForSomeNumbers) {
-  for (int i = 1; i <= 25; ++i) Enqueue({i % 2 ? "91111111" : "92222222", "93333333"}, "n" + std::to_string(i));
+  for (int i = 1; i <= 25; ++i)
+    Enqueue({i % 2 ? "91111111" : "92222222", "93333333"}, "n" + std::to_string(i));
   std::vector<OutboxEntry> rows;
   ASSERT_TRUE(Outbox(*connection_).Last(3, {}, rows));
   std::vector<std::string> texts;
@@ -187,7 +192,8 @@ TEST_F(OutboxTest, LastRowsOldestFirstOptionallyForSomeNumbers) {
 }
 
 TEST(ClaimerNameTest, NamesHostProcessAndDevice) {
-  EXPECT_THAT(ClaimerName("COM/dev/ttyUSB0"), ::testing::EndsWith(":" + std::to_string(::getpid()) + ":COM/dev/ttyUSB0"));
+  EXPECT_THAT(ClaimerName("COM/dev/ttyUSB0"),
+              ::testing::EndsWith(":" + std::to_string(::getpid()) + ":COM/dev/ttyUSB0"));
 }
 
 }  // namespace

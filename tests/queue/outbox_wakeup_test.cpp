@@ -1,12 +1,13 @@
 // A listening gateway wakes when a row is queued, by us or by plain SQL, and
 // not for its own claims; after listening afresh it looks once.
+#include "queue/outbox_wakeup.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 
 #include "queue/outbox.h"
-#include "queue/outbox_wakeup.h"
 #include "queue_fixture.h"
 
 namespace {
@@ -48,7 +49,8 @@ TEST_F(OutboxWakeupTest, QueuedRowWakesTheWaiterAtOnce) {
 
   // An application that inserts with plain SQL wakes it as well, and many
   // rows in one statement give one wake-up.
-  Sql("INSERT INTO quorvex.outbox (recipients, text) SELECT ARRAY['91234567'], 'sql' FROM generate_series(1, 50)");
+  Sql("INSERT INTO quorvex.outbox (recipients, text) SELECT ARRAY['91234567'], 'sql' FROM generate_series(1, "
+      "50)");
   EXPECT_TRUE(wakeup.WaitForWakeup(5000, waiter));
   EXPECT_FALSE(wakeup.TakeWakeups());
 }

@@ -1,9 +1,9 @@
 // Lists travel to and from the server as text arrays: any text must come
 // back as it went, and the server's own way of writing arrays must read.
+#include "queue/pg_array.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include "queue/pg_array.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-
 #include "queue_fixture.h"
 #include "support/program.h"
 
@@ -34,10 +33,11 @@ TEST_F(QueueE2eTest, QueuedSendIsOneOutboxRowAndNoModemIsOpened) {
   r = Run({"/action=send", "/queue", "/mobile=99876543", "/msg=second"});
   EXPECT_EQ(r.out, "Queued => 2\r\n" + kQuit) << r;
 
-  EXPECT_THAT(Sql("SELECT concat_ws('|', id, array_to_string(recipients, ';'), text, parts, report, keep_log, "
-                  "coalesce(device, 'any'), state, attempts) FROM quorvex.outbox ORDER BY id"),
-              ::testing::ElementsAre("1|91234567;99876543|Meeting at 10 ünï|1|f|t|COM/dev/ttyQUORVEX9|queued|0",
-                                     "2|99876543|second|1|f|f|any|queued|0"));
+  EXPECT_THAT(
+      Sql("SELECT concat_ws('|', id, array_to_string(recipients, ';'), text, parts, report, keep_log, "
+          "coalesce(device, 'any'), state, attempts) FROM quorvex.outbox ORDER BY id"),
+      ::testing::ElementsAre("1|91234567;99876543|Meeting at 10 ünï|1|f|t|COM/dev/ttyQUORVEX9|queued|0",
+                             "2|99876543|second|1|f|f|any|queued|0"));
   EXPECT_FALSE(program_.Exists("logs")) << "nothing is sent, so nothing is logged yet";
 }
 
@@ -49,8 +49,7 @@ TEST_F(QueueE2eTest, QueueActionListsTheLastRowsAndShowsOne) {
 
   RunResult r = Run({"/action=queue"});
   EXPECT_EQ(r.exit_code, 0) << r;
-  EXPECT_THAT(r.out, MatchesRegex("1 sent @ .+ => 91234567\r\n2 queued @ .+ => 99876543\r\n" +
-                                  kQuit));
+  EXPECT_THAT(r.out, MatchesRegex("1 sent @ .+ => 91234567\r\n2 queued @ .+ => 99876543\r\n" + kQuit));
 
   r = Run({"/action=queue", "/mobile=99876543"});
   EXPECT_THAT(r.out, MatchesRegex("2 queued @ .+ => 99876543\r\n(.|\r|\n)*")) << r;
@@ -59,12 +58,14 @@ TEST_F(QueueE2eTest, QueueActionListsTheLastRowsAndShowsOne) {
   r = Run({"/action=queue", "/msg=1"});
   EXPECT_EQ(r.exit_code, 0) << r;
   EXPECT_THAT(r.out, StartsWith("Id: 1\r\nState: sent\r\nCreated: "));
-  EXPECT_THAT(r.out, HasSubstr("\r\nRecipients: 91234567\r\nText: one\r\nParts: 1\r\nReport: no\r\nLog: no\r\n"
-                               "Device: any\r\nAttempts: 1\r\nClaimed by: gw\r\nClaimed at: "));
+  EXPECT_THAT(r.out,
+              HasSubstr("\r\nRecipients: 91234567\r\nText: one\r\nParts: 1\r\nReport: no\r\nLog: no\r\n"
+                        "Device: any\r\nAttempts: 1\r\nClaimed by: gw\r\nClaimed at: "));
   EXPECT_THAT(r.out, HasSubstr("\r\nOK => 91234567 (reference 12,13)\r\n"));
 
   r = Run({"/action=queue", "/msg=2"});
-  EXPECT_THAT(r.out, HasSubstr("Text: two\\x1b]0;title\\x07\r\n")) << "a stored text cannot drive the terminal";
+  EXPECT_THAT(r.out, HasSubstr("Text: two\\x1b]0;title\\x07\r\n"))
+      << "a stored text cannot drive the terminal";
 
   r = Run({"/action=queue", "/msg=7"});
   EXPECT_EQ(r.exit_code, 1) << r;
@@ -77,8 +78,9 @@ TEST_F(QueueE2eTest, QueueActionListsTheLastRowsAndShowsOne) {
 TEST_F(QueueE2eTest, PasswordInTheUrlIsRefusedAndNothingIsQueued) {
   // The profile's Url is used when the environment has none; with a
   // password it is refused before any connection, and never printed.
-  const std::string url = "postgresql://quorvex:s3cret@localhost:" +
-                          std::to_string(TempPostgres::Shared().port()) + "/x?host=" + TempPostgres::Shared().folder();
+  const std::string url =
+      "postgresql://quorvex:s3cret@localhost:" + std::to_string(TempPostgres::Shared().port()) +
+      "/x?host=" + TempPostgres::Shared().folder();
   program_.WriteFile("quorvex.ini", "[Queue]\nUrl=" + url + "\n");
   RunResult r = program_.Run({"/action=send", "/queue", "/mobile=91234567", "/msg=hi"});
   EXPECT_EQ(r.exit_code, 1) << r;
@@ -98,7 +100,8 @@ TEST_F(QueueE2eTest, PasswordInTheUrlIsRefusedAndNothingIsQueued) {
 TEST_F(QueueE2eTest, NoQueueOrNoDatabaseFailsWithOneLine) {
   RunResult r = program_.Run({"/action=send", "/queue", "/mobile=91234567", "/msg=hi"});
   EXPECT_EQ(r.exit_code, 1) << r;
-  EXPECT_EQ(r.err, "quorvex: no queue configured: set Url in section [Queue] of quorvex.ini, or QUORVEX_QUEUE\n");
+  EXPECT_EQ(r.err,
+            "quorvex: no queue configured: set Url in section [Queue] of quorvex.ini, or QUORVEX_QUEUE\n");
 
   r = program_.Run({"/action=queue"},
                    RunOptions().WithEnv("QUORVEX_QUEUE=host=" + program_.folder() + " port=1 dbname=x"));

@@ -1,11 +1,12 @@
 // The tables are made on first use, by whichever gateway comes first, and
 // a schema newer than the program is left alone.
+#include "queue/queue_schema.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "queue/queue_schema.h"
 #include "queue_fixture.h"
 
 namespace {

@@ -1,12 +1,13 @@
 // Where the queue lives, and the Urls that are refused: a password must
 // never sit in quorvex.ini or the environment, and is never printed.
+#include "queue/queue_settings.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include "console/console.h"
 #include "platform/program_folder.h"
-#include "queue/queue_settings.h"
 #include "support/scripted_terminal.h"
 #include "support/temp_dir.h"
 

@@ -1,9 +1,9 @@
 // A database that stays away is tried again at once, then 1, 2, 4 ... and at
 // most 30 seconds apart; one success starts the ladder over.
+#include "queue/retry_backoff.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include "queue/retry_backoff.h"
 
 namespace {
 

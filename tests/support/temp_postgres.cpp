@@ -61,6 +61,16 @@ int FreePort() {
   return port;
 }
 
+// Whether a user of no group of ours can walk down to `folder`.
+bool OthersCanReach(const fs::path& folder) {
+  for (fs::path p = fs::absolute(folder); !p.empty(); p = p.parent_path()) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return false;
+    if (p == p.root_path()) break;
+  }
+  return true;
+}
+
 std::string Tail(const std::string& path, size_t bytes = 3000) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -88,7 +98,10 @@ TempPostgres::TempPostgres() : bin_(ServerBinFolder()) {
     return;
   }
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorvex-pg-XXXXXX";
+  std::string parent = tmp && *tmp ? tmp : "/tmp";
+  // The server's user must reach its folder.
+  if (::geteuid() == 0 && !OthersCanReach(parent)) parent = "/tmp";
+  std::string pattern = parent + "/quorvex-pg-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) {
     Fail("mkdtemp " + pattern + ": " + std::strerror(errno));
     return;
@@ -158,8 +171,9 @@ bool TempPostgres::RunTool(const std::string& tool, const std::vector<std::strin
 }
 
 bool TempPostgres::Init() {
-  if (!RunTool("initdb", {"-D", folder_ + "/data", "-U", kSuperuser, "-A", "trust", "-E", "UTF8",
-                          "--no-locale", "--no-sync"},
+  if (!RunTool("initdb",
+               {"-D", folder_ + "/data", "-U", kSuperuser, "-A", "trust", "-E", "UTF8", "--no-locale",
+                "--no-sync"},
                true)) {
     Fail("initdb failed");
     return false;
