@@ -49,6 +49,7 @@ void clsCmdLine::SplitLine() {
     if (eq == std::string::npos) {
       if (piece == "quiet") console_output_ = false;
       if (piece == "help" || piece == "?") help_output_ = true;
+      if (piece == "queue") queue_output_ = true;
       continue;
     }
     ApplyOption(text::ToLowerAscii(piece.substr(0, eq + 1)), piece.substr(eq + 1));
@@ -58,6 +59,7 @@ void clsCmdLine::SplitLine() {
 void clsCmdLine::ApplyOption(const std::string& key, const std::string& value) {
   if (key == "port=") {
     device_name_ = value == "IR" ? "IR" : "COM" + value;
+    port_given_ = true;
   } else if (key == "baud=") {
     baud_rate_ = static_cast<int32_t>(ConvertToInteger(value, INT32_MIN, INT32_MAX, kSource));
   } else if (key == "stopbits=") {
@@ -108,6 +110,11 @@ bool clsCmdLine::VerifyOK() {
     for (int32_t rate : kInitBaudRates) listed = listed || rate == baud_rate_;
     if (!listed) err_msg_ = "Invalid baud rate (9600,19200,38400,57600,115200)\n";
     if (stop_bits_ > 2) err_msg_ += "Invalid stopbits (0-2)\n";
+  } else if (action_ == "queue") {
+    // /msg= names one row by its id.
+    const bool id = !sms_text_.empty() && sms_text_.size() <= 18 &&
+                    sms_text_.find_first_not_of("0123456789") == std::string::npos;
+    if (!sms_text_.empty() && !id) err_msg_ = "Invalid message id (digits)\n";
   }
   return err_msg_.empty();
 }

@@ -31,6 +31,10 @@ class clsCmdLine {
   std::string Delay();       // capped at 10
   bool ConsoleOutput();      // true again for help or reaction "console"
   bool HelpOutput() const { return help_output_; }
+  // Switch /queue: send and sendlog put the message into the shared queue.
+  bool QueueOutput() const { return queue_output_; }
+  // /port= was on the command line (not the stored default).
+  bool PortGiven() const { return port_given_; }
 
  private:
   void ApplyOption(const std::string& key, const std::string& value);
@@ -50,6 +54,8 @@ class clsCmdLine {
   std::string country_code_;
   bool console_output_ = true;
   bool help_output_ = false;
+  bool queue_output_ = false;
+  bool port_given_ = false;
   std::string read_sms_mem_ = "SM";
   std::string file_name_;
 };

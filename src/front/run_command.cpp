@@ -7,6 +7,7 @@
 #include "modem/at.h"
 #include "modem/operations.h"
 #include "platform/event_loop.h"
+#include "queue/queue_commands.h"
 #include "serial/port_timers.h"
 #include "text/error.h"
 #include "text/numeric.h"
@@ -45,11 +46,27 @@ const std::map<std::string, LinkAction>& LinkActions() {
   return actions;
 }
 
+// The shared queue's actions: no modem involved.
+int DispatchQueue(const clsCmdLine& o) {
+  if (o.Action() == "queue") {
+    return Status(o.SMSText().empty() ? ShowQueue(o.MSISDN()) : ShowQueueEntry(std::stoll(o.SMSText())));
+  }
+  QueueSendRequest request;
+  request.numbers = o.MSISDN();
+  request.text = o.SMSText();
+  request.keep_log = o.Action() == "sendlog";
+  if (o.PortGiven()) request.device = o.DeviceName();
+  return Status(QueueMessage(request));
+}
+
 int Dispatch(clsAT& at, clsCmdLine& options) {
   const std::string& action = options.Action();
   if (action == "about") {
     Console->ConsolePrint(AboutText());
     return kExitOk;
+  }
+  if (action == "queue" || (options.QueueOutput() && (action == "send" || action == "sendlog"))) {
+    return DispatchQueue(options);
   }
   if (action == "init") {  // opens the port itself
     return Status(InitialiseModem(at, options.BaudRate(), options.StopBits()));
