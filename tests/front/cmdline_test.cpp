@@ -6,6 +6,7 @@
 
 #include "text/error.h"
 #include "platform/program_folder.h"
+#include "support/scoped_console.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -34,6 +35,7 @@ class CmdLineTest : public ::testing::Test {
   ScopedTempDir dir_;
   ScopedProgramFolder program_folder_;
   fs::path previous_cwd_;
+  ScopedConsole console_;
 };
 
 TEST_F(CmdLineTest, ProgramNameAloneGivesSendlogWithBothMessages) {
@@ -159,11 +161,13 @@ TEST_F(CmdLineTest, RecipientListFileOfContactLines) {
       << "a plain list with LF ends is numeric once separators go";
 }
 
-TEST_F(CmdLineTest, MissingListFileReportsMissingNumber) {
+TEST_F(CmdLineTest, MissingListFileReportsMissingNumberAndWhy) {
   clsCmdLine cmd = Parse(" /action=send /msg=hi /mobile=nowhere.TXT");
   EXPECT_EQ(cmd.MSISDN(), "");
   EXPECT_FALSE(cmd.VerifyOK());
   EXPECT_EQ(cmd.ErrMsg(), "The mobile number is missing!");
+  EXPECT_EQ(console_.TakeErrors(),
+            "quorvex: no list of numbers: cannot read nowhere.TXT: No such file or directory\n");
 }
 
 TEST_F(CmdLineTest, VerifyInitChecksSpeedAndStopBits) {
