@@ -108,7 +108,7 @@ void clsCmdLine::StoreCountryCode(const std::string& value) {
   country_code_ = *digits;
   clsSettings settings;
   if (!settings.SetCountryCode(*digits)) {
-    Console->ReportProblem(settings.Problem());
+    Console->ReportProblemOnce(settings.Problem());  // once a run, as every profile write
     setting_not_stored_ = true;
   }
 }

@@ -78,6 +78,8 @@ int RunCommand(const std::string& cmdline, EventLoop& loop) {
   try {
     options.SplitLine();
   } catch (const ObjectError& error) {
+    // A /quiet before the bad option holds: a quiet run never waits for ENTER.
+    Console->SetOutput(options.ConsoleOutput());
     Console->ReportProblem(error.Description());  // stdout stays without a word
     return kExitBadCommand;
   }

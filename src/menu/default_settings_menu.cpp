@@ -22,9 +22,10 @@ struct ColorChoice {
 };
 constexpr ColorChoice kColors[] = {{1, "B", "BLUE"}, {2, "G", "GREEN"}, {4, "R", "RED"}, {7, "W", "WHITE"}};
 
-// A setting the file did not take is said on stderr; the walk goes on.
+// A setting the file did not take is said on stderr, once a run for one
+// cause; the walk goes on.
 void Stored(bool written, const clsSettings& settings) {
-  if (!written) Console->ReportProblem(settings.Problem());
+  if (!written) Console->ReportProblemOnce(settings.Problem());
 }
 
 void AskCountryCode() {

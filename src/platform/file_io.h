@@ -13,8 +13,8 @@ int ReadWholeFile(const std::string& path, std::string& content);
 // writers never interleave inside one record. Creates the file when missing.
 int AppendToFile(const std::string& path, std::string_view data);
 
-// Creates one folder; an existing one counts as success. Never changes the
-// current directory.
+// Creates one folder; an existing one counts as success, anything else of
+// that name fails with ENOTDIR. Never changes the current directory.
 int MakeFolder(const std::string& path);
 
 // Writes content to a temporary file in the same folder, flushes it to disk

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -114,6 +115,14 @@ Program::Program(const std::string& binary) : dir_("quorvex-run") {
                                fs::perms::others_read | fs::perms::others_exec);
 }
 
+void Program::HandTo(uid_t uid, gid_t gid) const {
+  namespace fs = std::filesystem;
+  if (::chown(folder().c_str(), uid, gid) != 0) Fail("chown " + folder());
+  for (const auto& entry : fs::recursive_directory_iterator(folder())) {
+    if (::lchown(entry.path().c_str(), uid, gid) != 0) Fail("chown " + entry.path().string());
+  }
+}
+
 std::string Program::ReadLog(std::string_view prefix) const {
   std::string text;
   for (const std::string& name : Logs()) {
@@ -162,6 +171,9 @@ RunResult Program::Run(const std::vector<std::string>& args, const RunOptions& o
     ::dup2(s.child_err, 2);
     ::signal(SIGPIPE, SIG_DFL);
     ::syscall(SYS_close_range, 3U, ~0U, 0U);
+    if (options.user && (::setgroups(0, nullptr) != 0 || ::setgid(options.user->second) != 0 ||
+                         ::setuid(options.user->first) != 0))
+      ::_exit(125);
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
     ::execve(binary_.c_str(), argv.data(), envp.data());
     ::_exit(127);
@@ -175,6 +187,7 @@ RunResult Program::Run(const std::vector<std::string>& args, const RunOptions& o
     if (fd >= 0) SetNonBlocking(fd);
   }
   size_t written = 0;
+  bool typing = !options.type_after.has_value();
   auto stop_input = [&] {
     if (in >= 0 && !terminal) ::close(in);
     in = -1;
@@ -194,17 +207,18 @@ RunResult Program::Run(const std::vector<std::string>& args, const RunOptions& o
       result.timed_out = true;
       break;
     }
+    typing = typing || result.out.find(*options.type_after) != std::string::npos;
     pollfd fds[3];
     nfds_t n = 0;
     if (out >= 0) fds[n++] = {out, POLLIN, 0};
     if (err >= 0) fds[n++] = {err, POLLIN, 0};
-    if (in >= 0) fds[n++] = {in, POLLOUT, 0};
+    if (in >= 0 && typing) fds[n++] = {in, POLLOUT, 0};
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
     // Wakes on output, on end of output (the usual sign of exit), or soon.
     ::poll(fds, n, static_cast<int>(std::min<long long>(left, 20)) + 1);
     if (out >= 0 && !Drain(out, result.out) && !terminal) ::close(out), out = -1;
     if (err >= 0 && !Drain(err, result.err)) ::close(err), err = -1;
-    if (in >= 0) {
+    if (in >= 0 && typing) {
       const ssize_t w = ::write(in, input.data() + written, input.size() - written);
       if (w > 0) written += static_cast<size_t>(w);
       if ((w < 0 && errno != EAGAIN && errno != EINTR) || written == input.size()) stop_input();
