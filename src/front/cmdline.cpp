@@ -7,10 +7,10 @@
 #include "modem/reactions.h"
 #include "pdu/message_format.h"
 #include "pdu/number.h"
-#include "text/error.h"
-#include "text/numeric.h"
 #include "store/file.h"
 #include "store/settings.h"
+#include "text/error.h"
+#include "text/numeric.h"
 #include "text/text.h"
 
 namespace {
@@ -30,6 +30,17 @@ std::string ListFileToEntries(std::string content) {
   content = text::ReplaceAll(content, "+", "");
   content = text::ReplaceAll(content, "\"", "");
   return content;
+}
+
+// The option's number, or ObjectError naming the option and what is wrong
+// with its value.
+int64_t OptionNumber(const std::string& key, const std::string& value, int64_t min, int64_t max) {
+  try {
+    return ConvertToInteger(value, min, max, kSource);
+  } catch (const ObjectError& error) {
+    const std::string why = error.Number() == kOverflow ? " is out of range" : " is not a number";
+    throw ObjectError(error.Number(), kSource, "/" + key + value + why);
+  }
 }
 
 }  // namespace
@@ -56,17 +67,6 @@ void clsCmdLine::SplitLine() {
       continue;
     }
     ApplyOption(text::ToLowerAscii(piece.substr(0, eq + 1)), piece.substr(eq + 1));
-  }
-}
-
-// The option's number, or ObjectError naming the option and what is wrong
-// with its value.
-int64_t OptionNumber(const std::string& key, const std::string& value, int64_t min, int64_t max) {
-  try {
-    return ConvertToInteger(value, min, max, kSource);
-  } catch (const ObjectError& error) {
-    const std::string why = error.Number() == kOverflow ? " is out of range" : " is not a number";
-    throw ObjectError(error.Number(), kSource, "/" + key + value + why);
   }
 }
 

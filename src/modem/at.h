@@ -34,7 +34,7 @@ class clsAT {
   int16_t SendATCommand();
   // Why the last exchange failed, for a line on stderr: the command (or
   // "the message" for a PDU) and the modem's error line as it came
-  // ("AT+CPMS=\"XX\" answered +CMS ERROR: 302"), or the wait that ran out.
+  // (AT+CPMS="XX" answered +CMS ERROR: 302), or the wait that ran out.
   std::string FailureReason() const;
   // True once a record of this command (a received message, a contact
   // batch) could not be written; stderr has said why.

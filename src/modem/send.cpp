@@ -94,5 +94,6 @@ bool SendMessages(clsAT& at, const SendRequest& request) {
     tried = true;
     all_sent = all_sent && sent;
   }
+  if (!tried) Console->ReportProblem("nothing sent: no item of the list is a number of 4 characters or more");
   return tried && all_sent && all_logged;
 }

@@ -217,6 +217,7 @@ TEST_F(SendTest, NothingSentWhenTheLinkFailsOrNoItemIsANumber) {
   const RunResult short_items = Send("sendlog", "123;12", "abc");
   EXPECT_EQ(short_items.exit_code, 1) << "no number was sent\n" << short_items;
   EXPECT_EQ(Masked(short_items.out), "Begins at: <time>\r\n" + kQuit);
+  EXPECT_EQ(short_items.err, "quorvex: nothing sent: no item of the list is a number of 4 characters or more\n");
   EXPECT_TRUE(modem_.Commands().empty());
   EXPECT_FALSE(program_.Exists("logs"));
 }
