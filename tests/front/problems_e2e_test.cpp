@@ -82,9 +82,9 @@ TEST(ProblemLinesTest, EachFailureSaysWhatAndWhyOnStderrAlsoUnderQuiet) {
 }
 
 TEST(ProblemLinesTest, PortThatRefusesUsSaysPermissionDenied) {
-  if (!RunningAsRoot()) GTEST_SKIP() << "needs root to run the program as another user";
   FakeModem modem;  // its line is root's and not open to others
   Program program;
+  if (!RunningAsRoot() || !OthersCanReach(program)) GTEST_SKIP() << "needs root to run the program as another user";
   const RunResult r = program.Run({"/action=at", "/msg=AT", modem.PortOption()}, Unprivileged(program));
   EXPECT_EQ(r.exit_code, 1) << r;
   EXPECT_EQ(r.err, "quorvex: cannot open " + modem.SlavePath() + ": Permission denied\n");
@@ -94,6 +94,10 @@ TEST(ProblemLinesTest, PortThatRefusesUsSaysPermissionDenied) {
 // its line are as usual.
 class ReadOnlyLogsTest : public ::testing::Test {
  protected:
+  void SetUp() override {
+    if (!CanRunUnprivileged(program_)) GTEST_SKIP() << "the folder is out of reach of an unprivileged user";
+  }
+
   RunOptions TakeAwayTheLogFolder() {
     program_.WriteFile("logs/.keep", "");
     const RunOptions options = Unprivileged(program_);

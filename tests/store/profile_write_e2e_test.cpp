@@ -76,6 +76,7 @@ TEST(ProfileWriteTest, ProfileThatCannotBeReplacedIsRewrittenInPlace) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.note);
     Program program;
+    if (!OthersCanReach(program)) GTEST_SKIP() << "the folder is out of reach of another user";
     program.WriteFile("quorvex.ini", kProfile);
     const RunOptions options = Unprivileged(program);
     const std::string ini = program.Path("quorvex.ini");

@@ -14,6 +14,22 @@ constexpr gid_t kNoGroup = 65534;
 
 inline bool RunningAsRoot() { return ::geteuid() == 0; }
 
+// Whether another user can reach the program's folder: every folder above
+// it lets others pass (a TMPDIR of root's own would not).
+inline bool OthersCanReach(const Program& program) {
+  std::string path = program.folder();
+  for (size_t slash = path.rfind('/'); slash != std::string::npos && slash > 0; slash = path.rfind('/')) {
+    path.resize(slash);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return false;
+  }
+  return true;
+}
+
+// Whether a test can take rights away from the program: we are no root, or
+// we are and can run it as nobody.
+inline bool CanRunUnprivileged(const Program& program) { return !RunningAsRoot() || OthersCanReach(program); }
+
 // The options that run `program` without privileges: as nobody, owning its
 // folder, when we are root; as ourselves otherwise. Call it once the files
 // are in place (it hands over what is there now), then take the rights away.
