@@ -17,7 +17,7 @@ clsConsole::clsConsole(Terminal& terminal, ColorSource color)
 }
 
 clsConsole::~clsConsole() {
-  if (terminal_.IsTerminal()) terminal_.Write("\x1b[0m");
+  if (terminal_.IsTerminal()) terminal_.Write(kResetSequence);
 }
 
 int clsConsole::TextAttribute(int color) { return color | 8; }
@@ -50,6 +50,15 @@ void clsConsole::ReportProblem(std::string_view what) {
   terminal_.WriteError("quorvex: " + std::string(what) + "\n");
 }
 
+void clsConsole::ReportProblemOnce(std::string_view what) {
+  if (reported_.contains(what)) {
+    ++problems_;
+    return;
+  }
+  reported_.emplace(what);
+  ReportProblem(what);
+}
+
 std::string clsConsole::ConsoleRead() {
   std::string line;
   if (!terminal_.ReadLine(line)) throw InputClosed{};
@@ -57,6 +66,6 @@ std::string clsConsole::ConsoleRead() {
 }
 
 void clsConsole::ClearConsole() {
-  if (terminal_.IsTerminal()) terminal_.Write("\x1b[0m\x1b[2J\x1b[H");
+  if (terminal_.IsTerminal()) terminal_.Write(std::string(kResetSequence) + "\x1b[2J\x1b[H");
   OpenConsole();
 }

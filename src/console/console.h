@@ -4,6 +4,7 @@
 // stored colour reaches it through a function that the program hands in.
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,10 @@ class clsConsole {
   // One line on stderr, "quorvex: " and `what`, also while Output is false:
   // what failed and why. Counts toward Problems().
   void ReportProblem(std::string_view what);
+  // The same, but a text already reported in this run is not repeated (it
+  // still counts): one cause that hits every record or every status key
+  // says so once.
+  void ReportProblemOnce(std::string_view what);
   int Problems() const { return problems_; }
   std::string ConsoleRead();                 // at most 253 characters
   void ClearConsole();
@@ -38,6 +43,8 @@ class clsConsole {
   static int TextAttribute(int color);
   // The SGR sequence for a text attribute (bright colours on black).
   static std::string ColorSequence(int attribute);
+  // What puts a terminal's colours back as they were.
+  static constexpr std::string_view kResetSequence = "\x1b[0m";
 
  private:
   void OpenConsole();
@@ -46,6 +53,7 @@ class clsConsole {
   ColorSource color_;
   bool output_ = true;
   int problems_ = 0;
+  std::set<std::string, std::less<>> reported_;
 };
 
 // The program's console while Main runs (tests set their own). Never null

@@ -1,12 +1,16 @@
 #include "front/cmdline.h"
 
 #include <array>
+#include <optional>
 
 #include "console/console.h"
-#include "text/numeric.h"
+#include "modem/reactions.h"
 #include "pdu/message_format.h"
+#include "pdu/number.h"
 #include "store/file.h"
 #include "store/settings.h"
+#include "text/error.h"
+#include "text/numeric.h"
 #include "text/text.h"
 
 namespace {
@@ -26,6 +30,17 @@ std::string ListFileToEntries(std::string content) {
   content = text::ReplaceAll(content, "+", "");
   content = text::ReplaceAll(content, "\"", "");
   return content;
+}
+
+// The option's number, or ObjectError naming the option and what is wrong
+// with its value.
+int64_t OptionNumber(const std::string& key, const std::string& value, int64_t min, int64_t max) {
+  try {
+    return ConvertToInteger(value, min, max, kSource);
+  } catch (const ObjectError& error) {
+    const std::string why = error.Number() == kOverflow ? " is out of range" : " is not a number";
+    throw ObjectError(error.Number(), kSource, "/" + key + value + why);
+  }
 }
 
 }  // namespace
@@ -61,9 +76,9 @@ void clsCmdLine::ApplyOption(const std::string& key, const std::string& value) {
     device_name_ = value == "IR" ? "IR" : "COM" + value;
     port_given_ = true;
   } else if (key == "baud=") {
-    baud_rate_ = static_cast<int32_t>(ConvertToInteger(value, INT32_MIN, INT32_MAX, kSource));
+    baud_rate_ = static_cast<int32_t>(OptionNumber(key, value, INT32_MIN, INT32_MAX));
   } else if (key == "stopbits=") {
-    stop_bits_ = static_cast<uint8_t>(ConvertToInteger(value, 0, 255, kSource));
+    stop_bits_ = static_cast<uint8_t>(OptionNumber(key, value, 0, 255));
   } else if (key == "mobile=") {
     SetRecipients(value);
   } else if (key == "msg=") {
@@ -72,12 +87,11 @@ void clsCmdLine::ApplyOption(const std::string& key, const std::string& value) {
   } else if (key == "action=") {
     action_ = value;
   } else if (key == "delay=") {
-    delay_ = static_cast<int16_t>(ConvertToInteger(value, INT16_MIN, INT16_MAX, kSource));
+    delay_ = static_cast<int16_t>(OptionNumber(key, value, INT16_MIN, INT16_MAX));
   } else if (key == "newsms=") {
     reaction_ = value;
   } else if (key == "ccode=") {
-    country_code_ = value;
-    clsSettings().SetCountryCode(value);
+    StoreCountryCode(value);
   } else if (key == "readmem=") {
     read_sms_mem_ = value;
   } else if (key == "file=") {
@@ -85,9 +99,29 @@ void clsCmdLine::ApplyOption(const std::string& key, const std::string& value) {
   }
 }
 
+// Stored at once, as the default of every later command; a value that is no
+// country code stores nothing and fails the check.
+void clsCmdLine::StoreCountryCode(const std::string& value) {
+  const std::optional<std::string> digits = pdu::CountryCodeDigits(value);
+  if (!digits) {
+    bad_country_code_ = true;
+    return;
+  }
+  country_code_ = *digits;
+  clsSettings settings;
+  if (!settings.SetCountryCode(*digits)) {
+    Console->ReportProblemOnce(settings.Problem());  // once a run, as every profile write
+    setting_not_stored_ = true;
+  }
+}
+
 void clsCmdLine::SetRecipients(const std::string& value) {
   msisdn_ = value;
-  if (text::ContainsNoCase(value, ".txt")) msisdn_ = ListFileToEntries(clsFile().ReadFile(value));
+  if (text::ContainsNoCase(value, ".txt")) {
+    clsFile list;
+    msisdn_ = ListFileToEntries(list.ReadFile(value));
+    if (!list.Problem().empty()) Console->ReportProblem("no list of numbers: " + list.Problem());
+  }
   if (IsNumericText(text::ReplaceAll(msisdn_, ";", ""))) return;
 
   std::string kept;
@@ -101,20 +135,25 @@ void clsCmdLine::SetRecipients(const std::string& value) {
 
 bool clsCmdLine::VerifyOK() {
   err_msg_.clear();
+  if (bad_country_code_) err_msg_ = "Invalid country code (1-3 digits)\n";
   if (action_ == "send" || action_ == "sendlog") {
-    if (sms_text_.empty()) err_msg_ = "Text message is empty!\n";
+    if (sms_text_.empty()) err_msg_ += "Text message is empty!\n";
     sms_text_ = CutToOneMessage(sms_text_, msg_format_);
     if (msisdn_.empty()) err_msg_ += "The mobile number is missing!";
   } else if (action_ == "init") {
     bool listed = false;
     for (int32_t rate : kInitBaudRates) listed = listed || rate == baud_rate_;
-    if (!listed) err_msg_ = "Invalid baud rate (9600,19200,38400,57600,115200)\n";
+    if (!listed) err_msg_ += "Invalid baud rate (9600,19200,38400,57600,115200)\n";
     if (stop_bits_ > 2) err_msg_ += "Invalid stopbits (0-2)\n";
   } else if (action_ == "queue") {
     // /msg= names one row by its id.
     const bool id = !sms_text_.empty() && sms_text_.size() <= 18 &&
                     sms_text_.find_first_not_of("0123456789") == std::string::npos;
-    if (!sms_text_.empty() && !id) err_msg_ = "Invalid message id (digits)\n";
+    if (!sms_text_.empty() && !id) err_msg_ += "Invalid message id (digits)\n";
+  } else if (action_ == "read" || action_ == "readall") {
+    // Refused before the link opens: an unknown reaction would read and
+    // delete every message without showing or keeping it.
+    if (!IsKnownReaction(reaction_)) err_msg_ += "Invalid reaction (dump, file, run <program>)\n";
   }
   return err_msg_.empty();
 }
@@ -143,6 +182,6 @@ std::string clsCmdLine::Delay() {
 }
 
 bool clsCmdLine::ConsoleOutput() {
-  if (help_output_ || reaction_ == "console") console_output_ = true;
+  if (help_output_ || text::EqualsNoCase(reaction_, "console")) console_output_ = true;
   return console_output_;
 }

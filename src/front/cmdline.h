@@ -11,9 +11,13 @@ class clsCmdLine {
 
   void SetCmdLine(std::string cmdline) { cmdline_ = std::move(cmdline); }
   // Parses the command line into the fields. Raises ObjectError (type
-  // mismatch) at a numeric option that does not convert; the options before
-  // it have taken effect.
+  // mismatch, overflow) at a numeric option that does not convert, its
+  // description naming the option ("/baud=fast is not a number"); the
+  // options before it have taken effect. /ccode= is stored at once; a list
+  // file that cannot be read and a country code that cannot be stored are
+  // reported on stderr.
   void SplitLine();
+  // The checks of the action's options, and of /ccode= for every action.
   bool VerifyOK();
   static std::string HelpText();
 
@@ -35,10 +39,13 @@ class clsCmdLine {
   bool QueueOutput() const { return queue_output_; }
   // /port= was on the command line (not the stored default).
   bool PortGiven() const { return port_given_; }
+  // True when /ccode= was valid but could not be stored.
+  bool SettingNotStored() const { return setting_not_stored_; }
 
  private:
   void ApplyOption(const std::string& key, const std::string& value);
   void SetRecipients(const std::string& value);
+  void StoreCountryCode(const std::string& value);
 
   std::string cmdline_;
   std::string device_name_;
@@ -52,6 +59,8 @@ class clsCmdLine {
   std::string err_msg_;
   std::string reaction_ = "dump";
   std::string country_code_;
+  bool bad_country_code_ = false;
+  bool setting_not_stored_ = false;
   bool console_output_ = true;
   bool help_output_ = false;
   bool queue_output_ = false;

@@ -13,22 +13,27 @@
 namespace {
 
 // The menu loop: each built command runs, then ENTER shows the menu again
-// and any text ends the program. End of input ends it at any prompt.
+// and any text ends the program. End of input ends it at any prompt. A
+// setting the menu could not store makes the program's status 1.
 int RunMenuLoop(EventLoop& loop, const MenuFunction& run_menu) {
+  bool setting_lost = false;
+  const auto status = [&setting_lost] { return setting_lost ? kExitActionFailed : kExitOk; };
   try {
     for (;;) {
+      const int problems = Console->Problems();
       const std::string command = run_menu();
-      if (command.empty()) return kExitOk;
+      setting_lost = setting_lost || Console->Problems() > problems;
+      if (command.empty()) return status();
       try {
         RunCommand("quorvex" + command, loop);
       } catch (const std::exception&) {
         // The failed command has ended after its clean-up; the loop goes on.
       }
       Console->ConsolePrint("\nPress ENTER to continue\n");
-      if (!Console->ConsoleRead().empty()) return kExitOk;
+      if (!Console->ConsoleRead().empty()) return status();
     }
   } catch (const InputClosed&) {
-    return kExitOk;
+    return status();
   } catch (const ObjectError& error) {
     // A stored setting that does not convert: there is no command to run,
     // and asking again would fail the same way. Say which and end.

@@ -6,7 +6,8 @@
 class Terminal;
 
 // Builds the options part of a command line, or "" to quit. The menu sits
-// above this layer, so main() hands it in.
+// above this layer, so main() hands it in. The only problems it reports
+// (Console) are settings it could not store; they make the status 1.
 using MenuFunction = std::function<std::string()>;
 
 // Start-up: one command when the line holds " /", else the menu loop.

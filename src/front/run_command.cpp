@@ -72,7 +72,12 @@ int Dispatch(clsAT& at, clsCmdLine& options) {
     return Status(InitialiseModem(at, options.BaudRate(), options.StopBits()));
   }
   const auto link_action = LinkActions().find(action);
-  if (link_action == LinkActions().end()) return kExitBadCommand;  // runs nothing, prints nothing
+  if (link_action == LinkActions().end()) {  // runs nothing; stdout stays as it was
+    std::string names = "init, about, queue";
+    for (const auto& [name, run] : LinkActions()) names += ", " + name;
+    Console->ReportProblem("unknown action \"" + action + "\" (the actions are " + names + ")");
+    return kExitBadCommand;
+  }
   if (!at.OpenComm()) return kExitActionFailed;
   return Status(link_action->second(at, options));
 }
@@ -89,14 +94,21 @@ int RunCommand(const std::string& cmdline, EventLoop& loop) {
   options.SetCmdLine(cmdline);
   try {
     options.SplitLine();
-  } catch (const ObjectError&) {
-    return kExitBadCommand;  // a value that does not convert: no message
+  } catch (const ObjectError& error) {
+    // A /quiet before the bad option holds: a quiet run never waits for ENTER.
+    Console->SetOutput(options.ConsoleOutput());
+    Console->ReportProblem(error.Description());  // stdout stays without a word
+    return kExitBadCommand;
   }
   Console->SetOutput(options.ConsoleOutput());
+  // A /ccode= that could not be stored fails a command that did all else.
+  const auto stored = [&options](int status) {
+    return status == kExitOk && options.SettingNotStored() ? kExitActionFailed : status;
+  };
 
   if (options.HelpOutput()) {
     Console->ConsolePrint(options.HelpText());
-    return kExitOk;
+    return stored(kExitOk);
   }
   if (!options.VerifyOK()) {
     Console->ConsolePrint(options.ErrMsg());
@@ -107,5 +119,5 @@ int RunCommand(const std::string& cmdline, EventLoop& loop) {
   clsAT at(loop);  // released before the timers stop, closing the port
   at.SetDelay(static_cast<int16_t>(ConvertToInteger(options.Delay(), INT16_MIN, INT16_MAX, "clsCmdLine")));
   at.SetDeviceName(options.DeviceName());
-  return Dispatch(at, options);
+  return stored(Dispatch(at, options));
 }

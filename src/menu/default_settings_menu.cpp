@@ -1,10 +1,12 @@
 // DefaultSettingsMenu: walks through the four stored defaults in a fixed
 // order. Every value is written the moment it is accepted, so a failure
 // later in the walk keeps what was taken before it.
-#include "text/numeric.h"
+#include "console/console.h"
 #include "menu/dialog.h"
 #include "menu/menu.h"
+#include "pdu/number.h"
 #include "store/settings.h"
+#include "text/numeric.h"
 #include "text/text.h"
 
 namespace {
@@ -20,17 +22,26 @@ struct ColorChoice {
 };
 constexpr ColorChoice kColors[] = {{1, "B", "BLUE"}, {2, "G", "GREEN"}, {4, "R", "RED"}, {7, "W", "WHITE"}};
 
+// A setting the file did not take is said on stderr, once a run for one
+// cause; the walk goes on.
+void Stored(bool written, const clsSettings& settings) {
+  if (!written) Console->ReportProblemOnce(settings.Problem());
+}
+
 void AskCountryCode() {
   const std::string current = clsSettings().CountryCode();
   if (!current.empty()) Say("Current default country code is: " + current + "\n");
   for (;;) {
     const std::string answer = Ask("New default country code (only accept numeric values): ");
-    if (IsNumericText(answer)) {
-      clsSettings().SetCountryCode(text::Trim(answer));
+    if (const auto digits = pdu::CountryCodeDigits(answer)) {
+      clsSettings settings;
+      Stored(settings.SetCountryCode(*digits), settings);
       return;
     }
     if (answer.empty()) return;  // keeps the stored code
-    Say("Invalid entry, only numbers are allowed!\n");
+    // The same rule as /ccode=: a number such as 1.5 or 1234 is no code.
+    Say(IsNumericText(answer) ? "Invalid country code (1-3 digits), try again!\n"
+                              : "Invalid entry, only numbers are allowed!\n");
   }
 }
 
@@ -39,12 +50,13 @@ void AskDefaultPort() {
   if (!current.empty()) Say("Current default port is: " + current + "\n");
   for (;;) {
     const std::string answer = Ask("New default port (1-255,(I)nfrared): ");
+    clsSettings settings;
     if (IsNumericText(answer)) {
-      clsSettings().SetDefaultPort(text::Trim(answer));  // the range is a hint only
+      Stored(settings.SetDefaultPort(text::Trim(answer)), settings);  // the range is a hint only
       return;
     }
     if (text::ToUpperAscii(text::Trim(answer)) == "I") {
-      clsSettings().SetDefaultPort("IR");
+      Stored(settings.SetDefaultPort("IR"), settings);
       return;
     }
     if (answer.empty()) return;  // keeps the stored port
@@ -62,7 +74,8 @@ void AskColor() {
       text::ToUpperAscii(text::Trim(Ask("New default color (B)lue, (G)reen, (R)ed, (W)hite. Your choice: ")));
   for (const ColorChoice& c : kColors) {
     if (answer == c.letter) {
-      clsSettings().SetColor(c.code);
+      clsSettings settings;
+      Stored(settings.SetColor(c.code), settings);
       return;
     }
   }
@@ -73,7 +86,8 @@ void AskConfirmation() {
   Say(clsSettings().CmdLineView() ? "Confirmation of command is turned ON.\n"
                                   : "Confirmation of command is turned OFF.\n");
   const std::string answer = Ask("Turn on confirmation of command [Y/N] : ");
-  clsSettings().SetCmdLineView(text::ToUpperAscii(text::Trim(answer)) == "Y");
+  clsSettings settings;
+  Stored(settings.SetCmdLineView(text::ToUpperAscii(text::Trim(answer)) == "Y"), settings);
 }
 
 }  // namespace

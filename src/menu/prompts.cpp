@@ -12,13 +12,18 @@ namespace {
 using menu::Ask;
 using menu::Say;
 
+// The option parser starts a new option at every " /": the rest of an
+// answer would be lost or, worse, read as options of the command.
+bool StartsAnOption(const std::string& answer) { return answer.find(" /") != std::string::npos; }
+
+std::string OptionRefusal(const std::string& what) {
+  return what + " cannot contain \" /\" (a blank before a slash), try again!";
+}
+
 // Why a message text cannot go out as typed; empty when it can.
 std::string MessageRefusal(const std::string& message) {
   if (message.empty()) return "Empty message, try again!";
-  // The option parser starts a new option at every " /": the rest of the
-  // text would be lost or, worse, read as options of the command.
-  if (message.find(" /") != std::string::npos)
-    return "Message cannot contain \" /\" (a blank before a slash), try again!";
+  if (StartsAnOption(message)) return OptionRefusal("Message");
   // The same format choice and limits as the option parser.
   const int32_t format = ChooseMsgFormat(message);
   if (FitsOneMessage(message, format)) return "";
@@ -30,6 +35,10 @@ std::string AskFileName() {
   for (;;) {
     Say("\n");
     std::string name = Ask("Enter filename:");
+    if (StartsAnOption(name)) {
+      Say(OptionRefusal("File name") + "\n");
+      continue;
+    }
     if (!text::Trim(name).empty()) return name;  // used as typed, blanks included
   }
 }
@@ -62,8 +71,12 @@ std::string AskBaud() {
 }
 
 std::string AskMobile() {
-  // The option parser cleans the list or reads the list file.
-  return Ask("Enter mobile (e.g. 91234567;99876543 or /home/me/mylist.txt): ");
+  for (;;) {
+    // The option parser cleans the list or reads the list file.
+    std::string mobile = Ask("Enter mobile (e.g. 91234567;99876543 or /home/me/mylist.txt): ");
+    if (!StartsAnOption(mobile)) return mobile;
+    Say(OptionRefusal("Mobile") + "\n");
+  }
 }
 
 std::string AskMessage() {

@@ -1,9 +1,13 @@
 #include "modem/at.h"
 
 #include <algorithm>
+#include <cerrno>
 
+#include "console/console.h"
 #include "platform/event_loop.h"
+#include "platform/file_io.h"
 #include "serial/comm_port.h"
+#include "serial/device_path.h"
 #include "serial/ir_link.h"
 #include "serial/receive_buffer.h"
 #include "serial/result_lines.h"
@@ -46,6 +50,7 @@ bool clsAT::OpenComm() {
       const int32_t handle = OpenIR();
       if (handle > 0) CloseIR(handle);
       ir_handle_ = 0;
+      if (handle <= 0) ReportOpenFailure(OpenIRError());
       return handle > 0;
     }
     if (CommPort && CommPort->DeviceName() != device_name_) CommPort.reset();
@@ -58,8 +63,29 @@ bool clsAT::OpenComm() {
     CommPort->SetCommState();  // a port that refuses is not reported
     return true;
   } catch (const ObjectError&) {
+    ReportOpenFailure(CommPort ? CommPort->OpenError() : 0);
+    CommPort.reset();  // no half-open port stays behind for the next exchange
     return false;
   }
+}
+
+void clsAT::ReportOpenFailure(int error) const {
+  std::string device;
+  if (device_name_ == "IR") {
+    device = "the infrared link " + InfraredDevicePath();
+  } else {
+    const std::string path = SerialDevicePath(device_name_);
+    if (path.empty()) {
+      Console->ReportProblem("cannot open port " + device_name_ +
+                             ": no such port (a number from 1 to 255 or a device path)");
+      return;
+    }
+    device = ("COM" + path == device_name_) ? path : device_name_ + " (" + path + ")";
+  }
+  std::string why = error == 0 ? "the device cannot be used" : platform::ErrorText(error);
+  if (error == ENOTTY) why = "not a serial device";
+  if (error == EBUSY) why += ": in use by another program";
+  Console->ReportProblem("cannot open " + device + ": " + why);
 }
 
 int16_t clsAT::SendATCommand() {
@@ -73,12 +99,28 @@ int16_t clsAT::SendATCommand() {
 
 clsAT::Exchanged clsAT::Exchange(const std::string& command, const std::string& terminator,
                                  const std::string& wait_for, int16_t limit_seconds) {
+  last_command_ = terminator.find(kEndOfMessage) != std::string::npos ? "the message" : command;
+  last_limit_ = limit_seconds;
+  Exchanged exchanged{Outcome::kTimeOut, {}};
   try {
-    return CommPort ? ExchangeSerial(command, terminator, wait_for, limit_seconds)
-                    : ExchangeInfrared(command, terminator);
+    exchanged = CommPort ? ExchangeSerial(command, terminator, wait_for, limit_seconds)
+                         : ExchangeInfrared(command, terminator);
   } catch (const ObjectError&) {
-    return {Outcome::kTimeOut, RxBuffer};
+    exchanged = {Outcome::kTimeOut, RxBuffer};
   }
+  last_outcome_ = exchanged.outcome;
+  return exchanged;
+}
+
+std::string clsAT::FailureReason() const {
+  if (last_outcome_ == Outcome::kTimeOut)
+    return last_command_ + ": no reply within " + std::to_string(last_limit_) + " s";
+  for (const std::string& line : text::Split(RxBuffer, "\r\n")) {
+    const std::string trimmed = text::Trim(line, " \t");
+    // meaning: ModemErrorText
+    if (IsErrorResultLine(trimmed)) return last_command_ + " answered " + trimmed;
+  }
+  return last_command_ + " failed";
 }
 
 clsAT::Exchanged clsAT::ExchangeSerial(const std::string& command, const std::string& terminator,
@@ -152,6 +194,7 @@ bool clsAT::InitPhone() {
       result = SendATCommand();
     }
     ok = result == 0;
+    if (!ok) Console->ReportProblem("the modem was not initialised: " + FailureReason());
   } catch (const ObjectError&) {
     ok = false;
   }
@@ -159,10 +202,12 @@ bool clsAT::InitPhone() {
   return ok;
 }
 
+// A status key is recorded on the side: a failure is told once a run, and
+// the action's outcome stands.
 void clsAT::WriteStatus(const std::string& key, const std::string& value) {
   try {
-    clsSettings().WriteValue(device_name_, key, value);
+    clsSettings settings;
+    if (!settings.WriteValue(device_name_, key, value)) Console->ReportProblemOnce(settings.Problem());
   } catch (const ObjectError&) {
-    // A status key is recorded on the side; the action's outcome stands.
   }
 }

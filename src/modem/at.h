@@ -26,10 +26,19 @@ class clsAT {
   void SetReaction(const std::string& reaction);  // stored in lower case
   void SetMemType(std::string mem) { mem_type_ = std::move(mem); }
 
+  // False when the link cannot be opened; stderr then says which device and
+  // why.
   bool OpenComm();
   // The members' exchange: 0 the expected reply came, -1 ERROR, -2 time
   // limit or a fault of the link. The reply stays in RxBuffer.
   int16_t SendATCommand();
+  // Why the last exchange failed, for a line on stderr: the command (or
+  // "the message" for a PDU) and the modem's error line as it came
+  // (AT+CPMS="XX" answered +CMS ERROR: 302), or the wait that ran out.
+  std::string FailureReason() const;
+  // True once a record of this command (a received message, a contact
+  // batch) could not be written; stderr has said why.
+  bool RecordsLost() const { return records_lost_; }
   bool InitPhone();
 
   bool SendPDU();                                 // message submission
@@ -54,6 +63,9 @@ class clsAT {
   Exchanged ExchangeInfrared(const std::string& command, const std::string& terminator);
   void Pause();
   void WriteStatus(const std::string& key, const std::string& value);
+  void ReportOpenFailure(int error) const;
+  // Reports why an operation failed on stderr; false, for its return.
+  static bool Failed(const std::string& why);
 
   EventLoop& loop_;
   int16_t time_limit_ = 10;
@@ -70,4 +82,9 @@ class clsAT {
   std::string reaction_text_ = "dump";  // as given: a run template keeps its case
   std::string mem_type_ = "SM";
   int32_t ir_handle_ = 0;
+  bool records_lost_ = false;
+  // The last exchange, for FailureReason.
+  std::string last_command_;
+  Outcome last_outcome_ = Outcome::kReply;
+  int16_t last_limit_ = 0;
 };

@@ -58,6 +58,7 @@ bool SendRawCommand(clsAT& at, const std::string& command) {
   at.SetAT(command);
   at.SetTerminator("\r");
   const bool ok = at.SendATCommand() == 0;
+  if (!ok) Console->ReportProblem(at.FailureReason());
   Console->ConsolePrint(ReplyLines(RxBuffer, command) + (ok ? "OK for " : "Error for ") + command + "\n");
   return ok;
 }

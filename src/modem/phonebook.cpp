@@ -13,37 +13,58 @@ namespace {
 constexpr int16_t kReadSeconds = 120;  // a full SIM takes a while to list
 const std::string kEntryPrefix = "+CPBR:";
 
+// The entry lines of an export file, whatever its line ends (files from
+// other systems, or a log that went on from CR LF to LF): no line end ever
+// travels inside an AT command. The empty line that an import leaves behind
+// each batch is no entry, so a day file holding several imports is written
+// back whole.
+std::vector<std::string> EntryLines(const std::string& content) {
+  std::vector<std::string> lines;
+  for (std::string& line : text::SplitLines(content)) {
+    if (!text::Trim(line, " \t").empty()) lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
 }  // namespace
 
-// False when the memory, the range query or the read failed or the reply
-// was malformed; true when the phonebook was read, also when it is empty.
+// False when the memory, the range query or the read failed, the reply was
+// malformed or the contacts could not be saved (stderr says which and why);
+// true when the phonebook was read and saved, also when it is empty.
 bool clsAT::ImportContact() {
+  const std::string memory = "phonebook " + mem_type_;
   try {
     wait_for_ = "OK";
     at_ = "AT+CPBS=\"" + mem_type_ + "\"";
     terminator_ = "\r";
-    if (SendATCommand() != 0) return false;
+    if (SendATCommand() != 0) return Failed("cannot select the " + memory + ": " + FailureReason());
 
     at_ = "AT+CPBR=?";
-    if (SendATCommand() != 0) return false;
+    if (SendATCommand() != 0) return Failed("cannot ask the size of the " + memory + ": " + FailureReason());
     // +CPBR: (1-250),40,14 asks for the range 1,250.
     const size_t open = RxBuffer.find('(');
     const size_t close = RxBuffer.find(')');
-    if (open == std::string::npos || close == std::string::npos || close < open) return false;
+    if (open == std::string::npos || close == std::string::npos || close < open)
+      return Failed("the modem gave no index range for the " + memory);
     at_ = "AT+CPBR=" + text::ReplaceAll(RxBuffer.substr(open + 1, close - open - 1), "-", ",");
     time_limit_ = kReadSeconds;
-    if (SendATCommand() != 0) return false;
+    if (SendATCommand() != 0) return Failed("cannot read the " + memory + ": " + FailureReason());
 
     std::string gathered;
     for (const std::string& line : text::Split(RxBuffer, "\r\n")) {
       if (!text::StartsWithNoCase(line, kEntryPrefix)) continue;
-      if (line.size() == kEntryPrefix.size()) return false;  // a prefix without an entry
+      if (line.size() == kEntryPrefix.size()) return Failed("the " + memory + " listed an entry without content");
       const std::string entry = line.substr(kEntryPrefix.size() + 1) + "\n";
       gathered += entry;
       Console->ConsolePrint(entry);
     }
     if (gathered.empty()) return true;
-    clsFile().AppendTextFile(gathered, text::ToUpperAscii(mem_type_) == "SM" ? LogKind::kSimContacts : LogKind::kPhoneContacts);
+    clsFile file;
+    if (!file.AppendTextFile(gathered, text::ToUpperAscii(mem_type_) == "SM" ? LogKind::kSimContacts
+                                                                             : LogKind::kPhoneContacts)) {
+      records_lost_ = true;
+      return Failed("contacts not saved: " + file.Problem());
+    }
     Console->ConsolePrint("\nContacts saved. Check the log folder.\n");
     return true;
   } catch (const ObjectError&) {
@@ -51,37 +72,43 @@ bool clsAT::ImportContact() {
   }
 }
 
-// True when every entry of the file was written. The empty lines that an
-// import leaves behind each batch are sent too; one refused at the end of
-// the file, with no entry after it, does not make the export fail.
+// True when every entry of the file was written. The first entry the modem
+// refuses ends the export; one it never answers is passed over. Empty lines
+// are no entries and are not sent.
 bool clsAT::ExportContact(const std::string& FileName) {
+  const std::string memory = "phonebook " + mem_type_;
   try {
     wait_for_ = "OK";
     at_ = "AT+CPBS=\"" + mem_type_ + "\"";
     terminator_ = "\r";
-    if (SendATCommand() != 0) return false;
+    if (SendATCommand() != 0) return Failed("cannot select the " + memory + ": " + FailureReason());
 
-    const std::string content = clsFile().ReadFile(FileName);
-    if (content.empty()) return false;  // missing, unreadable or empty: nothing to write
-    // Any line-end style (files from other systems, or a log that went on
-    // from CR LF to LF), and no line end ever travels inside an AT command.
-    const std::vector<std::string> lines = text::SplitLines(content);
+    if (FileName.empty()) return Failed("no contacts file named (/file=)");
+    clsFile file;
+    const std::string content = file.ReadFile(FileName);
+    if (!file.Problem().empty()) return Failed(file.Problem());
+    const std::vector<std::string> lines = EntryLines(content);
+    if (lines.empty()) return Failed("the contacts file " + FileName + " holds no entry");
     bool all_written = true;
-    for (size_t i = 0; i < lines.size(); ++i) {
-      Console->ConsolePrint("Exporting => " + lines[i] + "\n");
-      at_ = "AT+CPBW=" + lines[i];
+    for (const std::string& line : lines) {
+      Console->ConsolePrint("Exporting => " + line + "\n");
+      at_ = "AT+CPBW=" + line;
       const int16_t result = SendATCommand();
-      if (result == -1) {
-        for (size_t rest = i; rest < lines.size(); ++rest)
-          if (!lines[rest].empty()) return false;
-        return all_written;
+      if (result == -1) return Failed("the " + memory + " refused an entry: " + FailureReason());
+      if (result == -2) {  // passed over, not written
+        Console->ReportProblem("the " + memory + " did not take an entry: " + FailureReason());
+        all_written = false;
       }
-      if (result == -2) all_written = false;  // passed over, not written
     }
     return all_written;
   } catch (const ObjectError&) {
     return false;
   }
+}
+
+bool clsAT::Failed(const std::string& why) {
+  Console->ReportProblem(why);
+  return false;
 }
 
 bool CopyPhonebookToFile(clsAT& at, const std::string& mem_type) {

@@ -8,21 +8,31 @@
 #include "platform/spawn.h"
 #include "store/csv_record.h"
 #include "store/file.h"
+#include "text/text.h"
 
 namespace {
 
 // Raised (and caught by the reader) when a program cannot be started.
 constexpr uint32_t kCannotStart = 53;
 
+bool IsRunTemplate(std::string_view reaction) {
+  return text::StartsWithNoCase(reaction, "run") && !text::Trim(reaction.substr(3), " \t").empty();
+}
+
 }  // namespace
+
+bool IsKnownReaction(std::string_view reaction) {
+  return text::EqualsNoCase(reaction, "dump") || text::EqualsNoCase(reaction, "console") ||
+         text::EqualsNoCase(reaction, "file") || IsRunTemplate(reaction);
+}
 
 MessageReaction::MessageReaction(std::string name, std::string as_given, std::string device_name)
     : template_(std::move(as_given)), device_name_(std::move(device_name)) {
-  if (name == "dump") {
+  if (name == "dump" || name == "console") {
     kind_ = Kind::kDump;
   } else if (name == "file") {
     kind_ = Kind::kFile;
-  } else if (name.compare(0, 3, "run") == 0) {
+  } else if (IsRunTemplate(name)) {
     kind_ = Kind::kRun;
   } else {
     kind_ = Kind::kNone;
@@ -44,7 +54,7 @@ bool MessageReaction::Apply(const ReceivedSms& sms) {
     case Kind::kNone:
       break;
   }
-  return true;
+  return false;  // nothing was done with it, so it stays
 }
 
 void MessageReaction::PrintBlock(const ReceivedSms& sms) const {
@@ -57,7 +67,7 @@ void MessageReaction::PrintBlock(const ReceivedSms& sms) const {
 // append of the whole block would have added, keeping the file's bytes.
 bool MessageReaction::LogRecord(const ReceivedSms& sms) {
   const std::string record = CsvRecord({sms.msisdn, sms.time_stamp, sms.text, sms.smsc, device_name_});
-  if (!clsFile().AppendTextFile(record + "\n", LogKind::kReceived)) return false;
+  if (!Append(record + "\n")) return false;
   logged_ = true;
   return true;
 }
@@ -65,7 +75,17 @@ bool MessageReaction::LogRecord(const ReceivedSms& sms) {
 void MessageReaction::EndOfMemory() {
   if (!logged_) return;
   logged_ = false;
-  clsFile().AppendTextFile("", LogKind::kReceived);
+  Append("");
+}
+
+// One cause (a folder that takes no file) fails every record alike: it is
+// told once.
+bool MessageReaction::Append(const std::string& content) {
+  clsFile file;
+  if (file.AppendTextFile(content, LogKind::kReceived)) return true;
+  Console->ReportProblemOnce(file.Problem());
+  records_lost_ = true;
+  return false;
 }
 
 void MessageReaction::StartProgram(const ReceivedSms& sms) const {

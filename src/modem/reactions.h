@@ -1,10 +1,17 @@
 #pragma once
-// What the reader does with each decoded message: print it ("dump"), print
-// and log it ("file"), print it and start a program ("run ..."), or nothing
-// at all for any other reaction name.
+// What the reader does with each decoded message: print it ("dump", and
+// "console" alike), print and log it ("file"), or print it and start a
+// program ("run ..."). Any other reaction name is refused before a read
+// starts (IsKnownReaction); given one all the same, the reader does nothing
+// and deletes nothing.
 #include <string>
+#include <string_view>
 
 #include "modem/run_template.h"
+
+// True for "dump", "console", "file" (any case) and a run template: "run"
+// (any case) with a program named after it.
+bool IsKnownReaction(std::string_view reaction);
 
 class MessageReaction {
  public:
@@ -13,23 +20,29 @@ class MessageReaction {
   MessageReaction(std::string name, std::string as_given, std::string device_name);
 
   // Reacts to one message. True when it may be deleted now: with "file",
-  // only once its record is in the day's log. Raises ObjectError when the
-  // run template's program cannot be started.
+  // only once its record is in the day's log (stderr says why when it could
+  // not be written). Raises ObjectError when the run template's program
+  // cannot be started.
   bool Apply(const ReceivedSms& sms);
 
   // Closes the log records of one memory with the line end that ends the
   // memory's block in the day's log. Does nothing when none were written.
   void EndOfMemory();
 
+  // True once a record could not be written.
+  bool RecordsLost() const { return records_lost_; }
+
  private:
   enum class Kind { kDump, kFile, kRun, kNone };
 
   void PrintBlock(const ReceivedSms& sms) const;
   bool LogRecord(const ReceivedSms& sms);
+  bool Append(const std::string& content);
   void StartProgram(const ReceivedSms& sms) const;
 
   Kind kind_;
   std::string template_;
   std::string device_name_;
   bool logged_ = false;  // records written since the last EndOfMemory
+  bool records_lost_ = false;
 };

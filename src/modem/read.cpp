@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "modem/at.h"
+#include "modem/country_code.h"
 #include "modem/operations.h"
 #include "modem/reactions.h"
 #include "pdu/pdu.h"
@@ -21,11 +22,22 @@ constexpr int16_t kDeleteSeconds = 10;
 // Raised when a header line has no PDU line after it.
 constexpr uint32_t kNoPduLine = 9;
 
-// The index of a "+CMGL" header: the text after its first space up to the
-// next comma ("+CMGL: 3,1,,25" gives 3), or to the end without a comma.
-std::string MessageIndex(const std::string& header, size_t space) {
-  const size_t comma = header.find(',', space + 1);
-  return header.substr(space + 1, comma == std::string::npos ? std::string::npos : comma - space - 1);
+constexpr std::string_view kHeader = "+CMGL:";
+constexpr std::string_view kBlanks = " \t";
+
+// A listing header starts with "+CMGL:" (any case) after leading blanks;
+// the echo of "AT+CMGL=4" merely holds the name.
+bool IsHeader(const std::string& line) {
+  const size_t start = line.find_first_not_of(kBlanks);
+  return start != std::string::npos && text::StartsWithNoCase(std::string_view(line).substr(start), kHeader);
+}
+
+// The index of a header: what follows "+CMGL:" up to the next comma, blanks
+// dropped ("+CMGL: 3,1,,25" gives 3), or to the end without a comma.
+std::string MessageIndex(const std::string& header) {
+  const size_t after = header.find_first_not_of(kBlanks) + kHeader.size();
+  const size_t comma = header.find(',', after);
+  return text::Trim(header.substr(after, comma == std::string::npos ? std::string::npos : comma - after), kBlanks);
 }
 
 // Decodes and reacts to one listed message; true when it may be deleted. A
@@ -59,13 +71,14 @@ bool clsAT::ReadSMS(bool ReadAll) {
   MessageReaction reaction(reaction_, reaction_text_, device_name_);
   try {
     PDU pdu;
-    pdu.SetCountryCode(clsSettings().CountryCode());
+    pdu.SetCountryCode(StoredCountryCode());
     for (const std::string& memory : text::Split(mem_type_, ",")) {
       time_limit_ = kSelectSeconds;
       at_ = "AT+CPMS=\"" + text::ToUpperAscii(memory) + "\"";
       wait_for_ = "OK";
       int16_t answer = SendATCommand();
       if (answer != 0) {
+        Console->ReportProblem("cannot select the message memory " + memory + ": " + FailureReason());
         WriteStatus("InStatus", answer == -2 ? "TimeOut: Memory Location" : "TimeOut: Memory Failure");
         result = false;
         continue;
@@ -76,6 +89,7 @@ bool clsAT::ReadSMS(bool ReadAll) {
       wait_for_ = "OK";
       answer = SendATCommand();
       if (answer != 0) {
+        Console->ReportProblem("cannot list the messages in " + memory + ": " + FailureReason());
         WriteStatus("InStatus", answer == -2 ? "TimeOut" : "Buffer: " + RxBuffer);
         result = false;
         continue;
@@ -85,17 +99,25 @@ bool clsAT::ReadSMS(bool ReadAll) {
       // A header and its PDU line are taken together, so a PDU line is
       // never read as a header.
       for (size_t i = 0; i < lines.size(); i += 2) {
-        while (i < lines.size() && !text::ContainsNoCase(lines[i], "+CMGL")) ++i;
+        while (i < lines.size() && !IsHeader(lines[i])) ++i;
         if (i == lines.size()) break;
-        const size_t space = lines[i].find(' ');
-        if (space == std::string::npos) continue;
-        if (i + 1 == lines.size()) throw ObjectError(kNoPduLine, "clsAT", "Header without a PDU line");
-        const std::string index = MessageIndex(lines[i], space);
+        const std::string index = MessageIndex(lines[i]);
+        if (index.empty()) {  // nothing to delete it by: left for another reader
+          Console->ReportProblem("the listing of " + memory + " holds a header without an index: " + lines[i]);
+          continue;
+        }
+        if (i + 1 == lines.size()) {
+          Console->ReportProblem("the listing of " + memory + " ends with the header of SMS " + index +
+                                 " without its PDU line");
+          throw ObjectError(kNoPduLine, "clsAT", "Header without a PDU line");
+        }
         if (!HandleMessage(index, lines[i + 1], pdu, reaction)) continue;
         time_limit_ = kDeleteSeconds;
         at_ = "AT+CMGD=" + index;
         wait_for_ = "OK";
-        SendATCommand();  // a message that stays is listed again next time
+        // A message that stays is listed again next time.
+        if (SendATCommand() != 0)
+          Console->ReportProblem("SMS " + index + " was read but stays in the memory: " + FailureReason());
       }
 
       reaction.EndOfMemory();
@@ -107,14 +129,17 @@ bool clsAT::ReadSMS(bool ReadAll) {
     // logged keep the layout of a finished memory.
     reaction.EndOfMemory();
   }
+  records_lost_ = records_lost_ || reaction.RecordsLost();
   return result;
 }
 
+// A record that could not be written leaves the read "Completed" on screen
+// (its message stayed in the memory), but the command failed.
 bool ReadMessages(clsAT& at, const std::string& reaction, const std::string& memories, bool read_all) {
   at.SetReaction(reaction);
   at.SetMemType(memories);
   const bool done = at.ReadSMS(read_all);
   const std::string words = done ? "Read New SMS: Completed\n" : "Read New SMS: Error\n";
   Console->ConsolePrint(read_all ? words : "\n" + words);
-  return done;
+  return done && !at.RecordsLost();
 }

@@ -3,13 +3,13 @@
 
 #include "console/console.h"
 #include "modem/at.h"
+#include "modem/country_code.h"
 #include "modem/operations.h"
 #include "pdu/pdu.h"
 #include "serial/receive_buffer.h"
 #include "store/csv_record.h"
 #include "store/dates.h"
 #include "store/file.h"
-#include "store/settings.h"
 #include "text/error.h"
 #include "text/text.h"
 
@@ -59,17 +59,19 @@ bool clsAT::SendPDU() {
   }
 }
 
-// True when at least one number was tried and every number tried was sent.
-// Items of 3 characters or fewer are no numbers and are passed over without
-// a word, as empty items between two ";" are.
+// True when at least one number was tried, every number tried was sent and,
+// with the log kept, every record was written. Items of 3 characters or
+// fewer are no numbers and are passed over without a word, as empty items
+// between two ";" are.
 bool SendMessages(clsAT& at, const SendRequest& request) {
   Console->ConsolePrint("Begins at: " + FormatGeneralDateTime(std::time(nullptr)) + "\n");
   PDU pdu;  // one record for the whole run
   bool tried = false;
   bool all_sent = true;
+  bool all_logged = true;
   for (const std::string& number : text::Split(request.numbers, ";")) {
     if (text::Utf16Length(number) < kShortestNumber) continue;
-    pdu.SetCountryCode(clsSettings().CountryCode());  // read afresh: a change counts at once
+    pdu.SetCountryCode(StoredCountryCode());  // read afresh: a change counts at once
     pdu.SetMSISDN(number);
     pdu.SetTP_DataCode(request.format);
     pdu.SetSMSText(request.text);
@@ -77,15 +79,21 @@ bool SendMessages(clsAT& at, const SendRequest& request) {
     at.SetPDUHex(pdu.PDUHex());
     const bool sent = at.SendPDU();
     const std::time_t done = std::time(nullptr);
+    if (!sent) Console->ReportProblem(number + " not sent: " + at.FailureReason());
     if (request.keep_log) {
-      clsFile().AppendTextFile(CsvRecord({sent ? "Sent" : "Fail", number, FormatRecordTime(done),
-                                          request.text, request.device_name}),
-                               LogKind::kSent);
+      clsFile log;
+      if (!log.AppendTextFile(CsvRecord({sent ? "Sent" : "Fail", number, FormatRecordTime(done), request.text,
+                                         request.device_name}),
+                              LogKind::kSent)) {
+        Console->ReportProblemOnce(log.Problem());
+        all_logged = false;
+      }
     }
     Console->ConsolePrint(std::string(sent ? "OK => " : "Fail => ") + number + " @ " +
                           FormatGeneralDateTime(done) + "\n");
     tried = true;
     all_sent = all_sent && sent;
   }
-  return tried && all_sent;
+  if (!tried) Console->ReportProblem("nothing sent: no item of the list is a number of 4 characters or more");
+  return tried && all_sent && all_logged;
 }

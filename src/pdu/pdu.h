@@ -20,6 +20,9 @@ enum class MessageType { kDeliver, kSubmit, kStatusReport };
 
 }  // namespace pdu
 
+// Type of address of a number whose kind is not known (ISDN numbering plan).
+constexpr uint8_t kUnknownNumberType = 129;
+
 class PDU {
  public:
   uint8_t TPHeader() const { return tp_header_; }
@@ -35,7 +38,10 @@ class PDU {
   const std::string& CountryCode() const { return country_code_; }
   void SetCountryCode(std::string code) { country_code_ = std::move(code); }
   // The stored number without any "+". The setter trims the number and
-  // completes it with CountryCode().
+  // completes it with CountryCode(); with no country code, a number that
+  // needs one (pdu::NeedsCountryCode) is kept as typed and EncodePDU gives
+  // it the type of number 129 (unknown, ISDN plan) instead of
+  // SenderTypeOfAddr().
   std::string MSISDN() const;
   void SetMSISDN(std::string_view number);
   uint8_t TP_ProtocolID() const { return tp_protocol_id_; }
@@ -95,6 +101,7 @@ class PDU {
   uint8_t sender_type_of_addr_ = 145;
   uint8_t tp_msg_ref_ = 0;
   std::string msisdn_;
+  bool as_typed_ = false;  // msisdn_ is a local number kept as typed
   uint8_t tp_protocol_id_ = 0;
   int32_t tp_data_code_ = 0;
   uint8_t tp_validity_ = 0xFF;

@@ -1,6 +1,9 @@
 #include "pdu/hex.h"
 #include "pdu/number.h"
 #include "pdu/pdu.h"
+#include "pdu/septets.h"
+#include "pdu/ucs2.h"
+#include "text/text.h"
 #include "pdu/user_data.h"
 
 namespace {
@@ -12,7 +15,10 @@ constexpr uint8_t kUserDataHeader = 0x40;  // TP-UDHI in the first octet
 std::string PDU::MSISDN() const { return pdu::WithoutPlus(msisdn_); }
 
 void PDU::SetMSISDN(std::string_view number) {
-  msisdn_ = pdu::NormaliseNumber(number, country_code_);
+  // Completing a number with no country code at hand would make it an
+  // international number that it isn't: it goes as typed, of unknown type.
+  as_typed_ = country_code_.empty() && pdu::NeedsCountryCode(number);
+  msisdn_ = as_typed_ ? text::Trim(number) : pdu::NormaliseNumber(number, country_code_);
 }
 
 std::string PDU::SMSC() const { return pdu::WithoutPlus(smsc_); }
@@ -33,7 +39,7 @@ void PDU::EncodePDU() {
   pdu::AppendHexField(out, user_data_header_.empty() ? tp_header_ : tp_header_ | kUserDataHeader);
   pdu::AppendHexField(out, tp_msg_ref_);
   pdu::AppendHexField(out, static_cast<uint32_t>(digits));
-  pdu::AppendHexField(out, sender_type_of_addr_);
+  pdu::AppendHexField(out, as_typed_ ? kUnknownNumberType : sender_type_of_addr_);
   out += pdu::SwapSemiOctets(address);
   pdu::AppendHexField(out, tp_protocol_id_);
   pdu::AppendHexField(out, static_cast<uint32_t>(tp_data_code_));

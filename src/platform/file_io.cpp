@@ -76,11 +76,41 @@ int MakeFolder(const std::string& path) {
   if (::mkdir(path.c_str(), 0777) == 0) return 0;
   const int err = errno;
   struct stat st;
-  if (err == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 0;
+  if (err == EEXIST && ::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
   return err;
 }
 
-int ReplaceFileAtomically(const std::string& path, std::string_view content) {
+namespace {
+
+// Rewrites the file where it stands: its inode, owner, group and mode stay.
+// Not atomic, so only where a replacement cannot keep what the file is.
+int RewriteInPlace(const std::string& target, std::string_view content) {
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int err = WriteAll(fd, content);
+  if (err == 0 && ::ftruncate(fd, static_cast<off_t>(content.size())) != 0) err = errno;
+  if (err == 0 && ::fsync(fd) != 0) err = errno;
+  return CloseKeeping(fd, err);
+}
+
+// Makes the temporary file what the old one was: owner and group first (a
+// change of owner may clear mode bits), then the mode. False when the owner
+// or group cannot be given to it.
+bool TakeOver(int fd, const struct stat& old) {
+  struct stat now;
+  if (::fstat(fd, &now) != 0) return false;
+  if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
+    return false;
+  // A failed chmod only leaves the default permissions: not worth failing for.
+  (void)::fchmod(fd, old.st_mode & 07777);
+  return true;
+}
+
+bool FolderRefused(int err) { return err == EACCES || err == EPERM; }
+
+}  // namespace
+
+int ReplaceFile(const std::string& path, std::string_view content) {
   const std::string target = ResolveLink(path);
   struct stat st;
   const bool exists = ::stat(target.c_str(), &st) == 0;
@@ -90,12 +120,18 @@ int ReplaceFileAtomically(const std::string& path, std::string_view content) {
   for (int attempt = 0; fd < 0; ++attempt) {
     temp = target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(attempt);
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && (errno != EEXIST || attempt == 99)) return errno;
+    if (fd >= 0) break;
+    const int err = errno;
+    if (exists && FolderRefused(err)) return RewriteInPlace(target, content);
+    if (err != EEXIST || attempt == 99) return err;
   }
 
+  if (exists && !TakeOver(fd, st)) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return RewriteInPlace(target, content);
+  }
   int err = WriteAll(fd, content);
-  // A failed chmod only leaves the default permissions: not worth failing for.
-  if (err == 0 && exists) (void)::fchmod(fd, st.st_mode & 07777);
   if (err == 0 && ::fsync(fd) != 0) err = errno;
   err = CloseKeeping(fd, err);
   if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
@@ -110,6 +146,11 @@ int ReplaceFileAtomically(const std::string& path, std::string_view content) {
     ::close(dir);
   }
   return 0;
+}
+
+bool IsWriteProtected(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && (st.st_mode & 0222) == 0;
 }
 
 std::string FolderOf(const std::string& path) {

@@ -13,15 +13,22 @@ int ReadWholeFile(const std::string& path, std::string& content);
 // writers never interleave inside one record. Creates the file when missing.
 int AppendToFile(const std::string& path, std::string_view data);
 
-// Creates one folder; an existing one counts as success. Never changes the
-// current directory.
+// Creates one folder; an existing one counts as success, anything else of
+// that name fails with ENOTDIR. Never changes the current directory.
 int MakeFolder(const std::string& path);
 
 // Writes content to a temporary file in the same folder, flushes it to disk
 // and renames it over path: a reader sees the old file or the new one, never
-// half of either. An existing file keeps its permissions; a symbolic link
-// stays a link and its target is replaced.
-int ReplaceFileAtomically(const std::string& path, std::string_view content);
+// half of either. An existing file keeps its mode, owner and group; a
+// symbolic link stays a link and its target is replaced. Where the folder
+// takes no new file from us (EACCES, EPERM) or the owner cannot be kept, an
+// existing file is rewritten in place instead, cut to the new length and
+// flushed to disk.
+int ReplaceFile(const std::string& path, std::string_view content);
+
+// True when the file exists and its mode gives no one write permission
+// (such as 0444): a mark that it is meant to stay as it is.
+bool IsWriteProtected(const std::string& path);
 
 // The folder part of a path: "." when it has none, "/" for the root.
 std::string FolderOf(const std::string& path);

@@ -92,5 +92,8 @@ class SerialDevice {
 
 // Opens a terminal device for reading and writing: non-blocking, never as the
 // controlling terminal, and exclusively (a device in use fails like a
-// missing one). Null when it cannot be opened or is not a terminal.
+// missing one). Null when it cannot be opened or is not a terminal; `error`
+// then says why: the errno of the open, ENOTTY for a device that is no
+// terminal, EBUSY for one that another program holds.
+std::unique_ptr<SerialDevice> OpenTtyDevice(const std::string& path, int& error);
 std::unique_ptr<SerialDevice> OpenTtyDevice(const std::string& path);

@@ -137,17 +137,36 @@ class TtyDevice : public SerialDevice {
 
 }  // namespace
 
-std::unique_ptr<SerialDevice> OpenTtyDevice(const std::string& path) {
-  if (path.empty()) return nullptr;
+std::unique_ptr<SerialDevice> OpenTtyDevice(const std::string& path, int& error) {
+  error = 0;
+  if (path.empty()) {
+    error = ENOENT;
+    return nullptr;
+  }
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    error = errno;
+    return nullptr;
+  }
   // Only a terminal: a mistyped path must never have commands written into a file.
   // Raw from the start: a fresh terminal is cooked and echoes, and a port
   // record the device refuses later must not leave it so.
-  if (!::isatty(fd) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || !MakeTtyRaw(fd)) {
+  if (!::isatty(fd)) {
+    error = ENOTTY;
+  } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    error = errno == EWOULDBLOCK ? EBUSY : errno;  // another program holds it
+  } else if (!MakeTtyRaw(fd)) {
+    error = errno;
+  }
+  if (error != 0) {
     ::close(fd);
     return nullptr;
   }
   ::ioctl(fd, TIOCEXCL);
   return std::make_unique<TtyDevice>(fd);
+}
+
+std::unique_ptr<SerialDevice> OpenTtyDevice(const std::string& path) {
+  int error = 0;
+  return OpenTtyDevice(path, error);
 }

@@ -29,7 +29,8 @@ constexpr std::array<LineErrorText, 6> kLineErrorTexts = {{
 
 }  // namespace
 
-dwComm::dwComm() : dwComm(OpenTtyDevice) {}
+dwComm::dwComm()
+    : dwComm([this](const std::string& path) { return OpenTtyDevice(path, open_error_); }) {}
 
 dwComm::dwComm(DeviceOpener opener) : opener_(std::move(opener)) {}
 
@@ -43,6 +44,7 @@ void dwComm::OpenComm(const std::string& CommDeviceName, std::optional<int32_t>,
   if (device_) CloseComm();
   device_name_ = CommDeviceName;
   line_ends_ = LineEndNormaliser();
+  open_error_ = 0;
   device_ = opener_(SerialDevicePath(CommDeviceName));
   if (!device_) Raise(kCommOpenFailed, "Unable to open communications device");
 

@@ -65,6 +65,10 @@ class dwComm {
   uint32_t WriteTotalTimeoutConstant() const { return timeouts_.write_total_constant; }
   void SetWriteTotalTimeoutConstant(uint32_t ms) { timeouts_.write_total_constant = ms; }
 
+  // Why the last OpenComm found no device: an errno value (ENOTTY: no
+  // terminal, EBUSY: in use), 0 when the opener did not say.
+  int OpenError() const { return open_error_; }
+
   // The open device; null means not open.
   SerialDevice* hCommDev() const { return device_.get(); }
   const std::string& DeviceName() const { return device_name_; }
@@ -102,6 +106,7 @@ class dwComm {
   std::unique_ptr<SerialDevice> device_;
   CommTimeouts timeouts_;
   std::string device_name_;
+  int open_error_ = 0;
   std::string pending_output_;
   LineEndNormaliser line_ends_;
   std::array<char, kChunk + 1> read_buffer_{};

@@ -84,10 +84,15 @@ void DropStaleInput(SerialDevice& device) {
   }
 }
 
+int& LastOpenError() {
+  static int error = 0;
+  return error;
+}
+
 }  // namespace
 
 int32_t OpenIR() {
-  std::unique_ptr<SerialDevice> device = OpenTtyDevice(InfraredDevicePath());
+  std::unique_ptr<SerialDevice> device = OpenTtyDevice(InfraredDevicePath(), LastOpenError());
   if (!device) return 0;
   static int32_t next_handle = 1;
   const int32_t handle = next_handle++;
@@ -113,3 +118,5 @@ int32_t SendIR(std::string_view command, std::span<char> reply, int32_t limit_ms
 }
 
 void CloseIR(int32_t handle) { Links().erase(handle); }
+
+int OpenIRError() { return LastOpenError(); }

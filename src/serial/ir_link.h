@@ -8,6 +8,9 @@
 
 // Opens the link; 0 when it cannot be opened.
 int32_t OpenIR();
+// Why the last OpenIR failed: an errno value (ENOTTY: no terminal, EBUSY:
+// in use).
+int OpenIRError();
 
 // Writes the first `command_length` bytes of `command`, then collects the
 // reply until it ends in a final result line or the "> " prompt, or until

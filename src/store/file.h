@@ -1,6 +1,7 @@
 #pragma once
 // clsFile: appends records to the dated files of the "logs" folder beside
-// the program, and reads a whole file. Failures are silent by design.
+// the program, and reads a whole file. A call that fails says so by its
+// result, and Problem() says what and why, for the caller to report.
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -13,11 +14,20 @@ class clsFile {
   // content is followed by LF. True when it was written: a reader that
   // deletes what it logged must know.
   bool AppendTextFile(const std::string& content, LogKind typeoffile);
-  // Whole file unchanged; "" when it cannot be read.
+  // The whole file, bytes unchanged but a UTF-8 byte-order mark at its
+  // start (an editor's mark, not text); "" when it cannot be read, and then
+  // Problem() is set.
   std::string ReadFile(const std::string& FileName);
+
+  // What the last call could not do and why, with the path ("cannot write
+  // /x/logs/OutSMS_05Mar06.txt: Permission denied"); "" after a success.
+  const std::string& Problem() const { return problem_; }
 
   // The log folder and the dated name of a log at a given moment;
   // "ddmmmyy" with English month names.
   static std::string LogFolder();
   static std::string LogFileName(LogKind typeoffile, std::time_t when);
+
+ private:
+  std::string problem_;
 };

@@ -13,6 +13,13 @@ void clsINI::RecordLastError(int code) {
   last_error_ = code == 0 ? "An unknown error has occured" : platform::ErrorText(code);
 }
 
+void clsINI::RecordLastError(const profile::Status& status) {
+  if (status.write_protected)
+    last_error_ = "it allows no writes (no write permission in its mode), so it is left as it is";
+  else
+    RecordLastError(status.error);
+}
+
 bool clsINI::ReadValue(const std::string& section, const std::string& key, std::string& value) {
   if (!HasFileName()) return false;
   const profile::Status status = profile::ReadString(file_name_, section, key, value);
@@ -23,7 +30,7 @@ bool clsINI::ReadValue(const std::string& section, const std::string& key, std::
 bool clsINI::WriteValue(const std::string& section, const std::string& key, const std::string& value) {
   if (!HasFileName()) return false;
   const profile::Status status = profile::WriteString(file_name_, section, key, value);
-  if (!status.ok) RecordLastError(status.error);
+  if (!status.ok) RecordLastError(status);
   return status.ok;
 }
 
@@ -55,7 +62,7 @@ bool clsINI::WriteSection(const std::string& section, const std::vector<std::str
   std::vector<profile::Entry> entries;
   for (size_t i = 0; i < keys.size(); ++i) entries.emplace_back(keys[i], values[i]);
   const profile::Status status = profile::WriteSection(file_name_, section, entries);
-  if (!status.ok) RecordLastError(status.error);
+  if (!status.ok) RecordLastError(status);
   return status.ok;
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "store/profile.h"
+
 class clsINI {
  public:
   const std::string& FileName() const { return file_name_; }
@@ -23,6 +25,7 @@ class clsINI {
  private:
   bool HasFileName();
   void RecordLastError(int code);
+  void RecordLastError(const profile::Status& status);
 
   std::string file_name_;
   std::string last_error_;

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "platform/file_io.h"
+#include "platform/file_lock.h"
 #include "text/text.h"
 
 namespace profile {
@@ -32,8 +33,21 @@ int LoadForWrite(const std::string& path, Document& doc) {
 Status Store(const std::string& path, const Document& before, const Document& after) {
   const std::string text = after.Text();
   if (text == before.Text()) return {true, 0};
-  const int err = platform::ReplaceFileAtomically(path, text);
+  if (platform::IsWriteProtected(path)) return {false, EACCES, true};
+  const int err = platform::ReplaceFile(path, text);
   return {err == 0, err};
+}
+
+// Read, change and store under one lock: another process's write lands
+// wholly before or wholly after ours.
+template <typename Change>
+Status Update(const std::string& path, Change change) {
+  const platform::ExclusiveFileLock lock(path + ".lock", path);
+  Document doc;
+  if (const int err = LoadForWrite(path, doc); err != 0) return {false, err};
+  Document changed = doc;
+  change(changed);
+  return Store(path, doc, changed);
 }
 
 }  // namespace
@@ -209,11 +223,7 @@ Status ReadString(const std::string& path, std::string_view section, std::string
 
 Status WriteString(const std::string& path, std::string_view section, std::string_view key,
                    std::string_view value) {
-  Document doc;
-  if (const int err = LoadForWrite(path, doc); err != 0) return {false, err};
-  Document changed = doc;
-  changed.SetValue(section, key, value);
-  return Store(path, doc, changed);
+  return Update(path, [&](Document& doc) { doc.SetValue(section, key, value); });
 }
 
 Status ReadSection(const std::string& path, std::string_view section, std::vector<Entry>& entries) {
@@ -227,11 +237,7 @@ Status ReadSection(const std::string& path, std::string_view section, std::vecto
 
 Status WriteSection(const std::string& path, std::string_view section,
                     const std::vector<Entry>& entries) {
-  Document doc;
-  if (const int err = LoadForWrite(path, doc); err != 0) return {false, err};
-  Document changed = doc;
-  changed.SetSection(section, entries);
-  return Store(path, doc, changed);
+  return Update(path, [&](Document& doc) { doc.SetSection(section, entries); });
 }
 
 Status SectionNames(const std::string& path, std::vector<std::string>& names) {

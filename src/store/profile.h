@@ -15,8 +15,14 @@
 // becomes one blank (CR LF, CR and LF alike), so an entry always stays on one
 // line and the file keeps its structure.
 //
-// Writes replace the file atomically (temporary file and rename). The file,
-// the section and the key come into being on the first write that needs them.
+// Writes replace the file atomically (temporary file and rename), keeping its
+// mode, owner and group; where that cannot be done (a folder that takes no
+// new file, an owner we cannot give) the file is rewritten in place. Each
+// write reads, changes and stores the file under an exclusive lock on
+// "<file>.lock" beside it, so writers in other processes never lose each
+// other's change. A file whose mode gives no one write permission (0444) is
+// left as it is. A write that changes nothing writes nothing. The file, the
+// section and the key come into being on the first write that needs them.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -36,6 +42,7 @@ using Entry = std::pair<std::string, std::string>;  // key, value
 struct Status {
   bool ok = false;
   int error = 0;
+  bool write_protected = false;  // a change was refused: the file's mode allows no writes
 };
 
 // True and the value (cut to kMaxValueLength) when the key holds a non-empty

@@ -37,17 +37,20 @@ bool clsSettings::Read(const std::string& key, std::string& value) const {
   return ini.ReadValue(kSection, key, value);
 }
 
-void clsSettings::Write(const std::string& key, const std::string& value) {
-  clsINI ini;
-  ini.SetFileName(file_name_);
-  (void)ini.WriteValue(kSection, key, value);
+bool clsSettings::Write(const std::string& key, const std::string& value) {
+  return WriteValue(kSection, key, value);
 }
 
 bool clsSettings::WriteValue(const std::string& section, const std::string& key,
                              const std::string& value) {
   clsINI ini;
   ini.SetFileName(file_name_);
-  return ini.WriteValue(section, key, value);
+  if (ini.WriteValue(section, key, value)) {
+    problem_.clear();
+    return true;
+  }
+  problem_ = "cannot write " + file_name_ + ": " + ini.LastErrorDescription();
+  return false;
 }
 
 std::string clsSettings::DefaultPort() const {
@@ -56,7 +59,7 @@ std::string clsSettings::DefaultPort() const {
   return value;
 }
 
-void clsSettings::SetDefaultPort(const std::string& value) { Write("Port", value); }
+bool clsSettings::SetDefaultPort(const std::string& value) { return Write("Port", value); }
 
 std::string clsSettings::CountryCode() const {
   std::string value;
@@ -64,7 +67,7 @@ std::string clsSettings::CountryCode() const {
   return value;
 }
 
-void clsSettings::SetCountryCode(const std::string& value) { Write("CountryCode", value); }
+bool clsSettings::SetCountryCode(const std::string& value) { return Write("CountryCode", value); }
 
 int32_t clsSettings::Color() const {
   std::string stored;
@@ -76,7 +79,7 @@ int32_t clsSettings::Color() const {
   }
 }
 
-void clsSettings::SetColor(int32_t value) { Write("Color", std::to_string(value)); }
+bool clsSettings::SetColor(int32_t value) { return Write("Color", std::to_string(value)); }
 
 bool clsSettings::CmdLineView() const {
   std::string stored;
@@ -87,7 +90,7 @@ bool clsSettings::CmdLineView() const {
   return StoredNumber(stored) != 0;  // no rounding: 0.4 is true
 }
 
-void clsSettings::SetCmdLineView(bool value) { Write("CmdLineView", value ? "True" : "False"); }
+bool clsSettings::SetCmdLineView(bool value) { return Write("CmdLineView", value ? "True" : "False"); }
 
 std::string clsSettings::Language() const {
   std::string value;
@@ -95,4 +98,4 @@ std::string clsSettings::Language() const {
   return value;
 }
 
-void clsSettings::SetLanguage(const std::string& value) { Write("Language", value); }
+bool clsSettings::SetLanguage(const std::string& value) { return Write("Language", value); }

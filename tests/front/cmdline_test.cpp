@@ -7,6 +7,7 @@
 
 #include "text/error.h"
 #include "platform/program_folder.h"
+#include "support/scoped_console.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -35,6 +36,7 @@ class CmdLineTest : public ::testing::Test {
   ScopedTempDir dir_;
   ScopedProgramFolder program_folder_;
   fs::path previous_cwd_;
+  ScopedConsole console_;
 };
 
 TEST_F(CmdLineTest, ProgramNameAloneGivesSendlogWithBothMessages) {
@@ -119,12 +121,26 @@ TEST_F(CmdLineTest, NumericOptionsConvertAndRoundHalfToEven) {
 }
 
 TEST_F(CmdLineTest, ValueThatDoesNotConvertAbandonsAfterEarlierOptions) {
-  for (const char* options : {" /ccode=65 /baud=fast /action=at", " /ccode=65 /stopbits=256",
-                              " /ccode=65 /delay=40000", " /ccode=65 /baud=", " /ccode=65 /delay=1.2.3"}) {
-    SCOPED_TRACE(options);
+  const struct {
+    const char* options;
+    const char* why;  // the error's description: the option as typed and what is wrong
+  } cases[] = {
+      {" /ccode=65 /baud=fast /action=at", "/baud=fast is not a number"},
+      {" /ccode=65 /stopbits=256", "/stopbits=256 is out of range"},
+      {" /ccode=65 /delay=40000", "/delay=40000 is out of range"},
+      {" /ccode=65 /BAUD=", "/baud= is not a number"},
+      {" /ccode=65 /delay=1.2.3", "/delay=1.2.3 is not a number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
     clsCmdLine cmd;
-    cmd.SetCmdLine(std::string("quorvex") + options);
-    EXPECT_THROW(cmd.SplitLine(), ObjectError);
+    cmd.SetCmdLine(std::string("quorvex") + c.options);
+    try {
+      cmd.SplitLine();
+      ADD_FAILURE() << "no error raised";
+    } catch (const ObjectError& error) {
+      EXPECT_EQ(error.Description(), c.why);
+    }
     EXPECT_EQ(cmd.Action(), "sendlog") << "options after the bad one are not applied";
     EXPECT_NE(ReadIni().find("CountryCode=65"), std::string::npos) << "ccode before it is written";
   }
@@ -160,17 +176,21 @@ TEST_F(CmdLineTest, RecipientListFileOfContactLines) {
       << "a plain list with LF ends is numeric once separators go";
 }
 
-TEST_F(CmdLineTest, MissingListFileReportsMissingNumber) {
+TEST_F(CmdLineTest, MissingListFileReportsMissingNumberAndWhy) {
   clsCmdLine cmd = Parse(" /action=send /msg=hi /mobile=nowhere.TXT");
   EXPECT_EQ(cmd.MSISDN(), "");
   EXPECT_FALSE(cmd.VerifyOK());
   EXPECT_EQ(cmd.ErrMsg(), "The mobile number is missing!");
+  EXPECT_EQ(console_.TakeErrors(),
+            "quorvex: no list of numbers: cannot read nowhere.TXT: No such file or directory\n");
 }
 
-TEST_F(CmdLineTest, VerifyInitChecksSpeedAndStopBits) {
+TEST_F(CmdLineTest, VerifyChecksSpeedStopBitsReactionAndCountryCode) {
+  const std::string bad_reaction = "Invalid reaction (dump, file, run <program>)\n";
+  const std::string bad_code = "Invalid country code (1-3 digits)\n";
   struct {
     const char* options;
-    const char* err;
+    std::string err;
   } cases[] = {
       {" /action=init", "Invalid baud rate (9600,19200,38400,57600,115200)\n"},
       {" /action=init /baud=14400", ""},
@@ -180,13 +200,23 @@ TEST_F(CmdLineTest, VerifyInitChecksSpeedAndStopBits) {
        "Invalid baud rate (9600,19200,38400,57600,115200)\nInvalid stopbits (0-2)\n"},
       {" /action=frobnicate", ""},
       {" /action=at", ""},
+      {" /action=read", ""},  // dump by default
+      {" /action=readall /newsms=Console", ""},
+      {" /action=read /newsms=FILE", ""},
+      {" /action=read /newsms=RUN prog $msisdn$", ""},
+      {" /action=read /newsms=print", bad_reaction},
+      {" /action=readall /newsms=run ", bad_reaction},
+      {" /action=at /newsms=print", ""},  // only a read reacts
+      {" /action=about /ccode=12345", bad_code},
+      {" /action=init /ccode=x", bad_code + "Invalid baud rate (9600,19200,38400,57600,115200)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options);
     clsCmdLine cmd = Parse(c.options);
-    EXPECT_EQ(cmd.VerifyOK(), std::string(c.err).empty());
+    EXPECT_EQ(cmd.VerifyOK(), c.err.empty());
     EXPECT_EQ(cmd.ErrMsg(), c.err);
   }
+  EXPECT_EQ(ReadIni(), "") << "no refused country code was stored";
 }
 
 TEST_F(CmdLineTest, VerifySendCutsTextToOneMessage) {

@@ -40,15 +40,19 @@ TEST_F(DefaultSettingsTest, WalkOnAFilledProfileKeepsWhatEnterKeeps) {
 }
 
 TEST_F(DefaultSettingsTest, CountryCodeAnswers) {
+  const std::string not_a_number = std::string("Invalid entry, only numbers are allowed!\n") + kCountryPrompt;
+  const std::string not_a_code = std::string("Invalid country code (1-3 digits), try again!\n") + kCountryPrompt;
   const struct {
     std::initializer_list<std::string> typed;
     const char* stored;
-    int refusals;
+    std::string refusals;
   } cases[] = {
-      {{" 65 "}, "65", 0},
-      {{"+44"}, "+44", 0},
-      {{"   ", ""}, "", 1},  // blanks only is no number; ENTER then keeps
-      {{"abc", "6a", "49"}, "49", 2},
+      {{" 65 "}, "65", ""},
+      {{"+44"}, "44", ""},  // the "+" is no part of the code
+      {{"   ", ""}, "", not_a_number},  // blanks only is no number; ENTER then keeps
+      {{"abc", "6a", "49"}, "49", not_a_number + not_a_number},
+      // Numbers, but no code: they would put a point or too many digits in every address.
+      {{"1.5", "1234", "1,000", "1"}, "1", not_a_code + not_a_code + not_a_code},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(*c.typed.begin());
@@ -57,10 +61,7 @@ TEST_F(DefaultSettingsTest, CountryCodeAnswers) {
     Type({"", "", ""});
     DefaultSettingsMenu();
     EXPECT_EQ(clsSettings().CountryCode(), c.stored);
-    std::string expected = kCountryPrompt;
-    for (int i = 0; i < c.refusals; ++i)
-      expected += std::string("Invalid entry, only numbers are allowed!\n") + kCountryPrompt;
-    EXPECT_EQ(Screen().rfind(expected + kDefaultPortPrompt, 0), 0u);
+    EXPECT_EQ(Screen().rfind(kCountryPrompt + c.refusals + kDefaultPortPrompt, 0), 0u);
   }
 }
 

@@ -81,6 +81,9 @@ TEST(MenuProgramTest, EveryMenuPathBuildsItsCommand) {
        {"Message exceeds 160 characters, try shorten your message!\n"}},
       {"S\n2\n91234567\n1 /2 cup /action=about\n1/2 cup\n", " /action=sendlog /port=2 /mobile=91234567 '/msg=1/2 cup'",
        {"Message cannot contain \" /\" (a blank before a slash), try again!\n"}},
+      // A " /" in any answer would start an option of its own (/quiet here).
+      {"S\n2\n91234567 /quiet\n91234567\nHi\n", " /action=sendlog /port=2 /mobile=91234567 /msg=Hi",
+       {kMobilePrompt + "Mobile cannot contain \" /\" (a blank before a slash), try again!\n" + kMobilePrompt}},
       {"R\na\n5\n", " /readmem=SM /newsms=file /action=readall /port=5", {kReadPrompt}},
       {"r\n\ni\n", " /readmem=SM /newsms=file /action=read /port=IR", {}},
       {"C\n2\n5\n1\n", " /port=2 /action=importsim", {"Invalid choice, try again!\n" + kContactsMenu}},
@@ -88,6 +91,9 @@ TEST(MenuProgramTest, EveryMenuPathBuildsItsCommand) {
       {"C\n2\n3\n\n  \nbook.txt\n", " /port=2 /action=exportsim /file=book.txt",
        {"\nEnter filename:\nEnter filename:\nEnter filename:"}},
       {"C\n2\n4\nmy book.txt\n", " /port=2 /action=exportphone '/file=my book.txt'", {}},
+      {"C\n2\n3\nbook.txt /quiet\nbook.txt\n", " /port=2 /action=exportsim /file=book.txt",
+       {"\nEnter filename:File name cannot contain \" /\" (a blank before a slash), try again!\n"
+        "\nEnter filename:"}},
   };
   Program program;
   program.WriteFile("quorvex.ini", "[Defaults]\nCmdLineView=True\n");
@@ -178,6 +184,19 @@ TEST(MenuProgramTest, EndOfInputAtAPromptEndsTheProgram) {
   const RunResult tty = program.Run({}, Typed("S\n3\n").OnTerminal().WithTimeout(limit));
   EXPECT_EQ(tty.exit_code, 0) << tty;
   EXPECT_THAT(tty.out, EndsWith(asked + "\x1b[0m")) << tty;
+}
+
+// Ctrl-C on the terminal, typed once the menu waits for a choice: the
+// program ends at once with 130, and the last thing it writes puts the
+// colours back and starts a fresh line.
+TEST(MenuProgramTest, CtrlCInTheMenuResetsTheTerminalAndEndsWith130) {
+  Program program;
+  program.WriteFile("quorvex.ini", "[Defaults]\nColor=2\n");
+  const RunResult r = program.Run(
+      {}, Typed("\x03").OnTerminal().TypedAfter(kMainMenu).WithTimeout(std::chrono::milliseconds(10000)));
+  EXPECT_EQ(r.exit_code, 130) << r;
+  EXPECT_THAT(r.out, HasSubstr(kBrightGreen)) << "green on black while it ran";
+  EXPECT_THAT(r.out, EndsWith(kMainMenu + "\x1b[0m\n")) << r;
 }
 
 TEST(MenuProgramTest, StoredSettingThatDoesNotConvertEndsNamingTheProfile) {

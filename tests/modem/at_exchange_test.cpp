@@ -14,6 +14,7 @@
 #include "serial/port_timers.h"
 #include "serial/receive_buffer.h"
 #include "support/fake_modem.h"
+#include "support/scoped_console.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -47,6 +48,7 @@ class ExchangeTest : public ::testing::Test {
 
   ScopedTempDir dir_;
   ScopedProgramFolder folder_{dir_.path()};
+  ScopedConsole console_;
   SteadyClock clock_;
   PollWaiter waiter_;
   EventLoop loop_{clock_, waiter_};

@@ -97,8 +97,7 @@ TEST_F(PhonebookTest, ExportOfAnImportedFileRebuildsThePhonebook) {
 
   const RunResult r = Run("exportphone", {"/file=logs/" + FileName("SIMContacts_")});
 
-  // The empty line behind the batch goes out as a bare AT+CPBW=, which the
-  // modem refuses; only empty lines follow it, so nothing was lost.
+  // The empty line behind the batch is no entry: it is not sent.
   EXPECT_EQ(r.exit_code, 0) << r;
   std::string out;
   std::vector<std::string> commands = {"AT+CPBS=\"ME\""};
@@ -106,13 +105,13 @@ TEST_F(PhonebookTest, ExportOfAnImportedFileRebuildsThePhonebook) {
     out += "Exporting => " + line + "\n";
     commands.push_back("AT+CPBW=" + line);
   }
-  commands.push_back("AT+CPBW=");
-  EXPECT_EQ(r.out, out + "Exporting => \n" + kQuit);
-  EXPECT_EQ(modem_.Received(), Typed(commands)) << "no CR of the file's line ends goes along";
+  EXPECT_EQ(r.out, out + kQuit);
+  EXPECT_EQ(modem_.Received(), Typed(commands)) << "no CR of the file's line ends goes along, no bare AT+CPBW=";
   EXPECT_EQ(Lines(modem_.Contacts("ME")), Lines(sim));
+  EXPECT_EQ(r.err, "") << r;
 }
 
-TEST_F(PhonebookTest, TwoImportsOfADayShareOneFileAndItsExportStopsAfterTheFirstBatch) {
+TEST_F(PhonebookTest, TwoImportsOfADayShareOneFileThatRestoresWhole) {
   modem_.AddContact("ME", 1, "91234567", 129, "Ann");
   modem_.AddContact("ME", 2, "99876543", 129, "Bob");
   ASSERT_EQ(Run("importphone").exit_code, 0);
@@ -123,14 +122,18 @@ TEST_F(PhonebookTest, TwoImportsOfADayShareOneFileAndItsExportStopsAfterTheFirst
 
   EXPECT_THAT(program_.Logs(), ElementsAre(FileName("PhoneContacts_")));
   EXPECT_EQ(program_.ReadLog("PhoneContacts_"), first + "\n" + second + "\n");
+  modem_.ClearRecord();
 
-  // The empty line between the batches is refused and ends the export: the
-  // second batch never reaches the SIM, and the exit status says so.
+  // Every entry of both batches is written back; the empty lines between
+  // and after them are skipped, never sent as a bare AT+CPBW=.
   const RunResult r = Run("exportsim", {"/file=logs/" + FileName("PhoneContacts_")});
-  EXPECT_EQ(r.exit_code, 1) << r;
-  EXPECT_EQ(r.out, "Exporting => 1,\"91234567\",129,\"Ann\"\nExporting => 2,\"99876543\",129,\"Bob\"\n"
-                   "Exporting => \n" + kQuit);
-  EXPECT_EQ(modem_.Contacts("SM").size(), 2u);
+  EXPECT_EQ(r.exit_code, 0) << r;
+  std::vector<std::string> commands = {"AT+CPBS=\"SM\""};
+  for (const std::string& line : Lines(modem_.Contacts("ME")))
+    if (line.rfind("7,", 0) != 0) commands.push_back("AT+CPBW=" + line);  // first batch
+  for (const std::string& line : Lines(modem_.Contacts("ME"))) commands.push_back("AT+CPBW=" + line);
+  EXPECT_EQ(modem_.Commands(), commands);
+  EXPECT_EQ(Lines(modem_.Contacts("SM")), Lines(modem_.Contacts("ME")));
 }
 
 // A day file that an older version began with CR LF lines takes the new
@@ -192,19 +195,26 @@ TEST_F(PhonebookTest, ExportWritesLineByLineUntilTheModemRefuses) {
     std::vector<std::string> exported;
     std::vector<std::string> stored;
     int status;
+    std::string err;  // the stderr line
     const char* note;
   };
   const Case cases[] = {
-      {ann + "\n" + bob + "\n", {"/file=book.txt"}, {ann, bob, ""}, {ann, bob}, 0,
+      {ann + "\n" + bob + "\n", {"/file=book.txt"}, {ann, bob}, {ann, bob}, 0, "",
        "LF line ends of a file saved on Linux"},
-      {ann + "\r\n" + bob, {"/file=book.txt"}, {ann, bob}, {ann, bob}, 0, "no line end at the end"},
-      {ann + "\r" + bob + "\r", {"/file=book.txt"}, {ann, bob, ""}, {ann, bob}, 0, "lone CR line ends"},
-      {ann + "\r\n" + bob + "\n", {"/file=book.txt"}, {ann, bob, ""}, {ann, bob}, 0,
+      {"\xEF\xBB\xBF" + ann + "\r\n\r\n  \r\n" + bob + "\r\n\r\n", {"/file=book.txt"}, {ann, bob}, {ann, bob}, 0,
+       "", "an editor's byte-order mark and empty or blank lines are no entries"},
+      {ann + "\r\n" + bob, {"/file=book.txt"}, {ann, bob}, {ann, bob}, 0, "", "no line end at the end"},
+      {ann + "\r" + bob + "\r", {"/file=book.txt"}, {ann, bob}, {ann, bob}, 0, "", "lone CR line ends"},
+      {ann + "\r\n" + bob + "\n", {"/file=book.txt"}, {ann, bob}, {ann, bob}, 0, "",
        "a file begun with CR LF and continued with LF"},
       {ann + "\r\n" + zed + "\r\n" + bob + "\r\n", {"/file=book.txt"}, {ann, zed}, {ann}, 1,
+       "quorvex: the phonebook SM refused an entry: AT+CPBW=" + zed + " answered +CME ERROR: 21\n",
        "+CME ERROR stops the export; the entries before it stay written"},
-      {"", {"/file=absent.txt"}, {}, {}, 1, "a missing file"},
-      {"", {}, {}, {}, 1, "no /file= at all"},
+      {"", {"/file=absent.txt"}, {}, {}, 1, "quorvex: cannot read absent.txt: No such file or directory\n",
+       "a missing file"},
+      {"", {}, {}, {}, 1, "quorvex: no contacts file named (/file=)\n", "no /file= at all"},
+      {"\r\n\r\n", {"/file=book.txt"}, {}, {}, 1, "quorvex: the contacts file book.txt holds no entry\n",
+       "nothing but empty lines"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.note);
@@ -220,6 +230,7 @@ TEST_F(PhonebookTest, ExportWritesLineByLineUntilTheModemRefuses) {
     std::string out;
     for (const std::string& line : c.exported) out += "Exporting => " + line + "\n";
     EXPECT_EQ(r.out, out + kQuit);
+    EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(modem.Commands().size(), 1 + c.exported.size());
     EXPECT_EQ(Lines(modem.Contacts("SM")), c.stored);
   }

@@ -256,15 +256,71 @@ TEST_F(ReadTest, HeaderWithoutPduLineEndsTheReadingButKeepsTheLoggedRecords) {
   EXPECT_EQ(Status(), "") << "no InStatus for a memory whose walk broke off";
 }
 
-TEST_F(ReadTest, OtherReactionsPrintNothingButStillDelete) {
+// A typo in the reaction would read and delete every message unseen: it is
+// refused before the port is even opened.
+TEST_F(ReadTest, ReactionThatIsNoneOfTheKnownOnesIsRefusedAndNothingIsRead) {
+  Store("SM", 1, {"6591234567", kInternational, "one"});
+  Store("SM", 2, {"6591234568", kInternational, "two"});
+  // "run" with no program after it names nothing to start.
+  for (const std::string reaction : {"print", "Dumpx", "", "run", "run   "}) {
+    for (const bool quiet : {false, true}) {
+      SCOPED_TRACE("/newsms=" + reaction + (quiet ? " /quiet" : ""));
+      std::vector<std::string> more = {"/newsms=" + reaction};
+      if (quiet) more.push_back("/quiet");
+      const RunResult r = Read("readall", more);
+      EXPECT_EQ(r.exit_code, 2) << r;
+      EXPECT_EQ(r.out, quiet ? "" : "Invalid reaction (dump, file, run <program>)\n" + kQuit);
+      EXPECT_EQ(modem_.Received(), "") << "the port was never opened";
+    }
+  }
+  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre(1, 2));
+  EXPECT_FALSE(program_.Exists("logs"));
+}
+
+TEST_F(ReadTest, ConsoleReactionPrintsLikeDumpEvenUnderQuiet) {
   Store("SM", 1, {"6591234567", kInternational, "one"});
   Store("SM", 2, {"6591234568", kInternational, "two"});
 
-  const RunResult r = Read("read", {"/newsms=print"});
+  const RunResult r = Read("readall", {"/newsms=Console", "/quiet"});
 
-  EXPECT_EQ(r.out, "\n" + kCompleted + kQuit);
+  EXPECT_EQ(r.exit_code, 0) << r;
+  EXPECT_EQ(r.out, Block("6591234567", "one") + Block("6591234568", "two") + kCompleted + kQuit);
   EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre());
-  EXPECT_FALSE(program_.Exists("logs"));
+  EXPECT_FALSE(program_.Exists("logs")) << "console logs nothing";
+}
+
+// A modem that was never initialised echoes the command, and this one ends
+// its lines with LF alone: the echoed "AT+CMGL=4" is no header, and the
+// real first header is not skipped.
+TEST_F(ReadTest, ReadAllFindsTheHeadersBehindTheEchoOfAModemWithLfLineEnds) {
+  Store("SM", 1, {"6591234567", kInternational, "first"});
+  Store("SM", 2, {"6591234568", kInternational, "second"});
+  modem_.SetEcho(true);
+  modem_.SetLfOnly(true);
+
+  const RunResult r = Read("readall", {"/newsms=file"});
+
+  EXPECT_EQ(r.exit_code, 0) << r;
+  EXPECT_EQ(r.out, Block("6591234567", "first") + Block("6591234568", "second") + kCompleted + kQuit);
+  EXPECT_THAT(modem_.Commands(), ElementsAre("AT+CPMS=\"SM\"", "AT+CMGL=4", "AT+CMGD=1", "AT+CMGD=2"));
+  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre());
+  EXPECT_EQ(program_.ReadLog("InSMS_"),
+            Record("6591234567", "first", Device()) + Record("6591234568", "second", Device()) + "\n");
+}
+
+TEST_F(ReadTest, HeadersAreFoundWhateverTheirCaseAndLeadingBlanks) {
+  const std::string one = DeliverPdu({"6591234567", kInternational, "one"});
+  const std::string two = DeliverPdu({"6591234568", kInternational, "two"});
+  Store("SM", 3, {"6591234567", kInternational, "one"});
+  Store("SM", 4, {"6591234568", kInternational, "two"});
+  modem_.AddFault("AT+CMGL", Fault::Raw("\r\n  +cmgl:3,0,,25\r\n" + one + "\r\n\t+CMGL: 4 ,0,,25\r\n" + two +
+                                        "\r\n\r\nOK\r\n"));
+
+  const RunResult r = Read("readall");
+
+  EXPECT_EQ(r.exit_code, 0) << r;
+  EXPECT_EQ(r.out, Block("6591234567", "one") + Block("6591234568", "two") + kCompleted + kQuit);
+  EXPECT_THAT(modem_.Commands(), ElementsAre("AT+CPMS=\"SM\"", "AT+CMGL=4", "AT+CMGD=3", "AT+CMGD=4"));
 }
 
 // The script that the run reaction starts: every argument on a line of its
@@ -316,7 +372,7 @@ TEST_F(ReadTest, RunStartsTheProgramWithTheFieldsAsWholeArgumentsAndNothingElse)
   }
   program_.WriteFile("bin/On-SMS", kRecorder);
   ASSERT_EQ(::chmod(program_.Path("bin/On-SMS").c_str(), 0755), 0);
-  const std::vector<std::string> before = {"bin", "quorvex", "quorvex.ini"};
+  const std::vector<std::string> before = {"bin", "quorvex", "quorvex.ini", "quorvex.ini.lock"};
 
   const RunResult r =
       Read("read", {"/newsms=run On-SMS $msisdn$ \"$smstext$\" \"sql('$SMSTEXT$')\" '$Time$' $smsc$"},
@@ -352,7 +408,7 @@ TEST_F(ReadTest, ProgramThatCannotBeStartedEndsTheReadingAndKeepsTheMessage) {
       {"run no-such-program $msisdn$", "no-such-program: No such file or directory"},
       {"run bin/not-executable", "bin/not-executable: Permission denied"},
       {"run On-SMS \"$smstext$", "the program: a quote in the run template is not closed"},
-      {"run", "run: No such file or directory"},  // no "run " to take out
+      {"runaway", "runaway: No such file or directory"},  // no "run " to take out
   };
   program_.WriteFile("bin/not-executable", kRecorder);
   for (const Case& c : cases) {

@@ -135,6 +135,40 @@ TEST_F(SendTest, ListFileOfContactLinesSendsItsNumbers) {
               ElementsAre(kAbcPdu, "0011000A9156997856340000FF0361F118"));
 }
 
+TEST_F(SendTest, ListFileWithAByteOrderMarkKeepsItsFirstNumber) {
+  program_.WriteFile("bom.txt", "\xEF\xBB\xBF" "91234567\r\n99876543\r\n");
+
+  const RunResult r = Send("send", "bom.txt", "abc");
+
+  EXPECT_EQ(r.exit_code, 0) << r;
+  EXPECT_THAT(modem_.SentPdus(), ElementsAre(kAbcPdu, "0011000A9156997856340000FF0361F118"));
+}
+
+// No country code stored: a local number goes out as typed, of unknown type
+// (81), never as the international number +91234567 (91). A stored code
+// that is no code counts as none, and stderr says so.
+TEST_F(SendTest, LocalNumberWithoutACountryCodeGoesAsTypedOfUnknownType) {
+  const std::string local_pdu = "0011000881193254760000FF0361F118";
+  const struct {
+    const char* profile;
+    std::string err;
+  } cases[] = {
+      {"", ""},
+      {"[Defaults]\nCountryCode=abc\n",
+       "quorvex: the country code \"abc\" in " + program_.Path("quorvex.ini") +
+           " is not 1 to 3 digits; local numbers are taken as they are\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.profile);
+    modem_.ClearRecord();
+    program_.WriteFile("quorvex.ini", c.profile);
+    const RunResult r = program_.Run({"/action=send", modem_.PortOption(), "/mobile=91234567;99876543", "/msg=abc"});
+    EXPECT_EQ(r.exit_code, 0) << r;
+    EXPECT_THAT(modem_.SentPdus(), ElementsAre(local_pdu, "0011000881997856340000FF0361F118"));
+    EXPECT_EQ(r.err, c.err) << "said once for both numbers";
+  }
+}
+
 // Each case is one run with one number; the modem misbehaves after the
 // command or after the PDU.
 TEST_F(SendTest, ModemRefusalsFailTheNumberAndNameTheirCause) {
@@ -143,14 +177,16 @@ TEST_F(SendTest, ModemRefusalsFailTheNumberAndNameTheirCause) {
     Fault fault;
     std::vector<std::string> commands;
     std::string status;
+    std::string err;  // the reason on stderr
     const char* note;
   };
   const Case cases[] = {
-      {"AT+CMGS", Fault::Error(), {"AT+CMGS=16"}, "Error", "ERROR to the command: no PDU"},
-      {"AT+CMGS", Fault::CmsError(500).AfterPdu(), {"AT+CMGS=16", kAbcPdu},
-       "Buffer: +CMS ERROR: 500", "the cause from +CMS on"},
+      {"AT+CMGS", Fault::Error(), {"AT+CMGS=16"}, "Error", "AT+CMGS=16 answered ERROR",
+       "ERROR to the command: no PDU"},
+      {"AT+CMGS", Fault::CmsError(500).AfterPdu(), {"AT+CMGS=16", kAbcPdu}, "Buffer: +CMS ERROR: 500",
+       "the message answered +CMS ERROR: 500", "the cause from +CMS on"},
       {"AT+CMGS", Fault::Raw("\r\nERROR\r\n").AfterPdu(), {"AT+CMGS=16", kAbcPdu},
-       "Buffer: " + kAbcPdu + " ERROR", "no +CMS: all that came, the echo included"},
+       "Buffer: " + kAbcPdu + " ERROR", "the message answered ERROR", "no +CMS: all that came, the echo included"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.note);
@@ -164,6 +200,7 @@ TEST_F(SendTest, ModemRefusalsFailTheNumberAndNameTheirCause) {
     EXPECT_EQ(Masked(r.out), "Begins at: <time>\nFail => 91234567 @ <time>\n" + kQuit);
     EXPECT_EQ(modem_.Commands(), c.commands);
     EXPECT_THAT(OutStatus(program_.folder(), modem_), HasSubstr(c.status));
+    EXPECT_EQ(r.err, "quorvex: 91234567 not sent: " + c.err + "\n");
     EXPECT_EQ(modem_.Received().find(kCtrlZ) != std::string::npos, c.commands.size() == 2)
         << "a PDU goes out only after a command that was not refused";
     modem_.FlushLine();
@@ -175,10 +212,12 @@ TEST_F(SendTest, NothingSentWhenTheLinkFailsOrNoItemIsANumber) {
       {"/action=sendlog", "/port=/dev/quorvex-no-such-port", "/mobile=91234567", "/msg=abc"});
   EXPECT_EQ(no_link.exit_code, 1) << no_link;
   EXPECT_EQ(no_link.out, kQuit) << "nothing is printed when the link does not open";
+  EXPECT_EQ(no_link.err, "quorvex: cannot open /dev/quorvex-no-such-port: No such file or directory\n");
 
   const RunResult short_items = Send("sendlog", "123;12", "abc");
   EXPECT_EQ(short_items.exit_code, 1) << "no number was sent\n" << short_items;
   EXPECT_EQ(Masked(short_items.out), "Begins at: <time>\n" + kQuit);
+  EXPECT_EQ(short_items.err, "quorvex: nothing sent: no item of the list is a number of 4 characters or more\n");
   EXPECT_TRUE(modem_.Commands().empty());
   EXPECT_FALSE(program_.Exists("logs"));
 }

@@ -55,8 +55,9 @@ TEST_F(EncodeTest, NumberIsTrimmedAndCompletedWithTheStoredCountryCode) {
       {"091234567", "65", "6591234567"},        // 9 characters count as long
       {"12345678", "65", "6512345678"},         // 8 characters count as local
       {"", "65", "65"},
-      {"0912345678", "", "912345678"},          // no country code: the 0 still goes
-      {"91234567", "", "91234567"},
+      {"0912345678", "", "0912345678"},         // no country code: kept as typed
+      {" 91234567 ", "", "91234567"},
+      {"6591234567", "", "6591234567"},
       {"+6591234567", "65", "6591234567"},      // the getter hides the +
   };
   for (const auto& c : cases) {
@@ -95,6 +96,26 @@ TEST_F(EncodeTest, WholePdusDigitForDigit) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Encode(c.number, c.data_code, c.text), c.pdu) << c.note;
+  }
+}
+
+// With no country code at hand, a number that needs one goes as typed with
+// the type of number 129, never as an international number it isn't.
+TEST_F(EncodeTest, NumberWithoutItsCountryCodeGoesAsTypedOfUnknownType) {
+  const PduCase cases[] = {
+      {"91234567", 0, "abc", "0011000881193254760000FF0361F118", "local: type 81"},
+      {"0912345678", 0, "a", "0011000A8190214365870000FF0161", "national: the 0 stays"},
+      {"6591234567", 0, "abc", "0011000A9156193254760000FF0361F118", "long: international, 91"},
+      {"+1234", 0, "a", "001100049121430000FF0161", "a + says international"},
+  };
+  UseCountryCode("");
+  PDU pdu = Pdu();  // one record for a whole run, as the sender keeps it
+  for (const auto& c : cases) {
+    pdu.SetMSISDN(c.number);
+    pdu.SetTP_DataCode(c.data_code);
+    pdu.SetSMSText(c.text);
+    pdu.EncodePDU();
+    EXPECT_EQ(pdu.PDUHex(), c.pdu) << c.note;
   }
 }
 

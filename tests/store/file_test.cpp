@@ -84,24 +84,43 @@ TEST_F(LogFileTest, AppendingLeavesTheCurrentDirectoryAlone) {
   EXPECT_EQ(LogOf(LogKind::kPhoneContacts), "b\n");
 }
 
-TEST_F(LogFileTest, ReadFileGivesTheContentUnchanged) {
+TEST_F(LogFileTest, ReadFileGivesTheContentUnchangedButALeadingByteOrderMark) {
+  const std::string bom = "\xEF\xBB\xBF";
   const struct {
     const char* label;
     const char* name;
-    std::string content;  // written first unless the name is "missing"
+    std::string content;
+    std::string read;
   } cases[] = {
-      {"empty file", "empty.txt", ""},
-      {"last line end kept", "list.txt", "6591234567\r\n6597654321\r\n"},
-      {"bytes as they are", "raw.txt", std::string("a\0b\n\r\xFF", 6)},
+      {"empty file", "empty.txt", "", ""},
+      {"last line end kept", "list.txt", "6591234567\r\n6597654321\r\n", "6591234567\r\n6597654321\r\n"},
+      {"bytes as they are", "raw.txt", std::string("a\0b\n\r\xFF", 6), std::string("a\0b\n\r\xFF", 6)},
+      {"an editor's mark is no text", "bom.txt", bom + "91234567\n" + bom, "91234567\n" + bom},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     dir.WriteFile(c.name, c.content);
-    EXPECT_EQ(file.ReadFile(dir.Path(c.name)), c.content);
+    EXPECT_EQ(file.ReadFile(dir.Path(c.name)), c.read);
+    EXPECT_EQ(file.Problem(), "");
   }
-  EXPECT_EQ(file.ReadFile(dir.Path("missing.txt")), "");
-  EXPECT_EQ(file.ReadFile(dir.path()), "");  // a folder cannot be read
-  EXPECT_EQ(file.ReadFile(""), "");
+  const struct {
+    std::string name;
+    std::string problem;
+  } failures[] = {
+      {dir.Path("missing.txt"), "cannot read " + dir.Path("missing.txt") + ": No such file or directory"},
+      {dir.path(), "cannot read " + dir.path() + ": Is a directory"},
+      {"", "cannot read a file without a name: No such file or directory"},
+  };
+  for (const auto& f : failures) {
+    EXPECT_EQ(file.ReadFile(f.name), "");
+    EXPECT_EQ(file.Problem(), f.problem);
+  }
+}
+
+TEST_F(LogFileTest, AppendThatCannotBeWrittenSaysWhereAndWhy) {
+  dir.WriteFile("logs", "a file where the folder should be");
+  EXPECT_FALSE(file.AppendTextFile("lost", LogKind::kSent));
+  EXPECT_EQ(file.Problem(), "cannot create the log folder " + dir.Path("logs") + ": Not a directory");
 }
 
 }  // namespace

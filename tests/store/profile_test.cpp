@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -204,9 +205,11 @@ TEST_F(ProfileTest, ReplacementLeavesNoTempFileAndKeepsModeAndLink) {
   struct stat st;
   ASSERT_EQ(::stat(dir.Path("real.ini").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
-  size_t files = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++files;
-  EXPECT_EQ(files, 2u);  // real.ini and the link, no temporary left
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) files.push_back(entry.path().filename());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"quorvex.ini", "quorvex.ini.lock", "real.ini"}))
+      << "the link, its target and the writers' lock; no temporary left";
 }
 
 }  // namespace

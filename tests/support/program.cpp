@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -116,6 +117,14 @@ Program::Program(const std::string& binary) : dir_("quorvex-run") {
                                fs::perms::others_read | fs::perms::others_exec);
 }
 
+void Program::HandTo(uid_t uid, gid_t gid) const {
+  namespace fs = std::filesystem;
+  if (::chown(folder().c_str(), uid, gid) != 0) Fail("chown " + folder());
+  for (const auto& entry : fs::recursive_directory_iterator(folder())) {
+    if (::lchown(entry.path().c_str(), uid, gid) != 0) Fail("chown " + entry.path().string());
+  }
+}
+
 std::string Program::ReadLog(std::string_view prefix) const {
   std::string text;
   for (const std::string& name : Logs()) {
@@ -171,6 +180,9 @@ RunResult Program::Run(const std::vector<std::string>& args, const RunOptions& o
       ::_exit(kNoPlainPermissions);
     }
     ::syscall(SYS_close_range, 3U, ~0U, 0U);
+    if (options.user && (::setgroups(0, nullptr) != 0 || ::setgid(options.user->second) != 0 ||
+                         ::setuid(options.user->first) != 0))
+      ::_exit(125);
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
     ::execve(binary_.c_str(), argv.data(), envp.data());
     ::_exit(127);

@@ -8,11 +8,14 @@
 //   RunResult r = program.Run({"/action=init", modem.PortOption()});
 //   EXPECT_EQ(r.exit_code, 0) << r;
 //   EXPECT_THAT(program.ReadFile("quorvex.ini"), HasSubstr("Initialisation=OK"));
+#include <sys/types.h>
+
 #include <chrono>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -39,6 +42,8 @@ struct RunOptions {
   // for the input to show that it is not.
   std::string input_after;
   std::chrono::milliseconds hold{0};
+  // Run as this user and group instead of ours (we must be root).
+  std::optional<std::pair<uid_t, gid_t>> user;
 
   // Chained forms: RunOptions().WithInput("1\n").OnTerminal()
   RunOptions WithInput(std::string text) const { RunOptions o = *this; o.input = std::move(text); return o; }
@@ -47,12 +52,14 @@ struct RunOptions {
   RunOptions InFolder(std::string folder) const { RunOptions o = *this; o.cwd = std::move(folder); return o; }
   RunOptions WithEnv(std::string entry) const { RunOptions o = *this; o.env.push_back(std::move(entry)); return o; }
   RunOptions WithPlainPermissions() const { RunOptions o = *this; o.plain_permissions = true; return o; }
-  RunOptions TypedAfter(std::string text, std::chrono::milliseconds h) const {
+  // The input is typed only once stdout holds `text` (a prompt), and `h` later.
+  RunOptions TypedAfter(std::string text, std::chrono::milliseconds h = {}) const {
     RunOptions o = *this;
     o.input_after = std::move(text);
     o.hold = h;
     return o;
   }
+  RunOptions AsUser(uid_t uid, gid_t gid) const { RunOptions o = *this; o.user.emplace(uid, gid); return o; }
 };
 
 // The exit code of a run whose plain_permissions could not be set up.
@@ -88,6 +95,9 @@ class Program {
     dir_.WriteFile(relative, content);
   }
   bool Exists(std::string_view relative) const { return dir_.Exists(relative); }
+  // Gives the folder and everything in it to another user (we must be
+  // root), so the program can run as that user (RunOptions::AsUser).
+  void HandTo(uid_t uid, gid_t gid) const;
   // File names in logs/, sorted.
   std::vector<std::string> Logs() const { return dir_.List("logs"); }
   // The content of the one file in logs/ whose name starts with `prefix`
