@@ -1,6 +1,7 @@
 #include "modem/at.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/event_loop.h"
 #include "serial/comm_port.h"
@@ -46,7 +47,7 @@ bool clsAT::OpenComm() {
       const int32_t handle = OpenIR();
       if (handle > 0) CloseIR(handle);
       ir_handle_ = 0;
-      return handle > 0;
+      return handle > 0 && RunLinkCheck();
     }
     if (CommPort && CommPort->DeviceName() != device_name_) CommPort.reset();
     if (!CommPort) {
@@ -56,10 +57,16 @@ bool clsAT::OpenComm() {
     }
     if (configure_port_) CommPort->DCB.SetModemLine(baud_, stop_bits_);
     CommPort->SetCommState();  // a port that refuses is not reported
-    return true;
   } catch (const ObjectError&) {
     return false;
   }
+  return RunLinkCheck();
+}
+
+bool clsAT::RunLinkCheck() {
+  if (!link_check_) return true;
+  const auto check = std::exchange(link_check_, nullptr);
+  return check(*this);
 }
 
 int16_t clsAT::SendATCommand() {
@@ -69,6 +76,10 @@ int16_t clsAT::SendATCommand() {
     case Outcome::kTimeOut: break;
   }
   return -2;
+}
+
+clsAT::Exchanged clsAT::Query(const std::string& command, int16_t limit_seconds) {
+  return Exchange(command, "\r", "OK", limit_seconds);
 }
 
 clsAT::Exchanged clsAT::Exchange(const std::string& command, const std::string& terminator,

@@ -5,6 +5,7 @@
 // through one call, Exchange: the command, its terminator, what to wait for
 // and the time limit go in; the outcome and that call's reply come out.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class EventLoop;
@@ -26,6 +27,9 @@ class clsAT {
   void SetReaction(const std::string& reaction);  // stored in lower case
   void SetMemType(std::string mem) { mem_type_ = std::move(mem); }
 
+  // Runs once, the first time the link opens, before any command of the
+  // action (the SIM PIN); when it returns false the opening fails.
+  void SetLinkCheck(std::function<bool(clsAT&)> check) { link_check_ = std::move(check); }
   bool OpenComm();
   // The members' exchange: 0 the expected reply came, -1 ERROR, -2 time
   // limit or a fault of the link. The reply stays in RxBuffer.
@@ -38,12 +42,17 @@ class clsAT {
   bool ImportContact();                           // phonebook to file
   bool ExportContact(const std::string& FileName);  // file to phonebook
 
- private:
   enum class Outcome { kReply, kError, kTimeOut };
   struct Exchanged {
     Outcome outcome;
     std::string reply;  // what came for this call, line ends made CR LF
   };
+  // One command that waits for "OK" and leaves the members above as they
+  // were, so the readiness checks change nothing of the action around them.
+  Exchanged Query(const std::string& command, int16_t limit_seconds);
+  EventLoop& Loop() const { return loop_; }
+
+ private:
 
   // One AT exchange. A fault of the link (a failed write or read) counts as
   // a time-out: nothing usable came.
@@ -53,6 +62,7 @@ class clsAT {
                            const std::string& wait_for, int16_t limit_seconds);
   Exchanged ExchangeInfrared(const std::string& command, const std::string& terminator);
   void Pause();
+  bool RunLinkCheck();
   void WriteStatus(const std::string& key, const std::string& value);
 
   EventLoop& loop_;
@@ -70,4 +80,5 @@ class clsAT {
   std::string reaction_text_ = "dump";  // as given: a run template keeps its case
   std::string mem_type_ = "SM";
   int32_t ir_handle_ = 0;
+  std::function<bool(clsAT&)> link_check_;
 };

@@ -3,7 +3,9 @@
 
 #include "console/console.h"
 #include "modem/at.h"
+#include "modem/network_wait.h"
 #include "modem/operations.h"
+#include "modem/retry.h"
 #include "pdu/pdu.h"
 #include "serial/receive_buffer.h"
 #include "store/csv_record.h"
@@ -65,6 +67,7 @@ bool clsAT::SendPDU() {
 bool SendMessages(clsAT& at, const SendRequest& request) {
   Console->ConsolePrint("Begins at: " + FormatGeneralDateTime(std::time(nullptr)) + "\r\n");
   PDU pdu;  // one record for the whole run
+  NetworkGate network(at, request.wait_network_seconds);
   bool tried = false;
   bool all_sent = true;
   for (const std::string& number : text::Split(request.numbers, ";")) {
@@ -75,7 +78,7 @@ bool SendMessages(clsAT& at, const SendRequest& request) {
     pdu.SetSMSText(request.text);
     pdu.EncodePDU();
     at.SetPDUHex(pdu.PDUHex());
-    const bool sent = at.SendPDU();
+    const bool sent = network.Allows(number) && SubmitWithRetries(at, request.retries, number);
     const std::time_t done = std::time(nullptr);
     if (request.keep_log) {
       clsFile().AppendTextFile(CsvRecord({sent ? "Sent" : "Fail", number, FormatRecordTime(done),

@@ -22,9 +22,14 @@
 //   AT+CPBW=<index>,<rest>  stores the parameters verbatim as the entry line
 //   AT+CPBW=<index> deletes; AT+CPBW=,<rest> takes the first free index;
 //   AT+CPBW= alone is ERROR
+//   AT+CGMI, AT+CGMM, AT+CGMR, AT+CGSN, AT+CIMI  the identity (SetIdentity)
+//   AT+CPIN?, AT+CPIN=<pin>  the SIM state (SetSim, SetPin; PIN "1234")
+//   AT+CREG? (+CREG: 0,<stat>; SetRegistration, RegisterAfter), AT+COPS?,
+//   AT+CSQ, AT+CSCA?, AT+CPMS? (the selected memory, three times)
 // Anything else: ERROR.
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,6 +55,15 @@ class FakeModem {
   // A deviation for the commands that start with `prefix` (see Fault).
   void AddFault(std::string prefix, Fault fault);
   void ClearFaults();
+
+  // The SIM and the network (see ModemInterpreter).
+  void SetSim(SimState state);
+  void SetPin(std::string pin);
+  void SetRegistration(int stat);
+  // Registration state `stat` from the first command that comes in once
+  // `delay` has passed.
+  void RegisterAfter(milliseconds delay, int stat = 1);
+  void SetIdentity(ModemIdentity identity);
 
   // Storage. Memories are "SM" and "ME".
   void AddMessage(const std::string& memory, int index, MessageStatus status, std::string pdu);
@@ -107,6 +121,8 @@ class FakeModem {
   ModemStorage storage_;
   ModemInterpreter interpreter_{storage_};
   std::string outbox_;
+  std::optional<std::chrono::steady_clock::time_point> register_at_;
+  int register_stat_ = 1;
   std::chrono::steady_clock::time_point last_write_{};
   bool stopping_ = false;
   int wake_[2] = {-1, -1};
