@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "console/console.h"
+#include "modem/operations.h"
 #include "platform/file_io.h"
 #include "platform/private_file.h"
 #include "store/ini.h"
@@ -19,6 +20,7 @@ constexpr size_t kShortestPin = 4;  // 3GPP TS 22.004: 4 to 8 digits
 constexpr size_t kLongestPin = 8;
 constexpr size_t kLongestPinFile = 64;
 constexpr int64_t kLongestWaitSeconds = 600;
+constexpr const char* kRefusedKey = "PinRefused";
 
 std::optional<std::string> DeviceKey(const std::string& device_name, const std::string& key) {
   clsINI ini;
@@ -42,7 +44,7 @@ std::string OctalMode(unsigned mode) {
 
 // The PIN of a private file; nothing, after a stderr line, otherwise. The
 // file's content is never shown: it may be the PIN.
-std::optional<std::string> ReadPin(const std::string& path) {
+std::optional<std::string> ReadPin(const std::string& path, std::string& identity) {
   std::string content;
   const platform::PrivateRead read = platform::ReadPrivateFile(path, kLongestPinFile, content);
   const std::string refused = "PinFile " + path;
@@ -50,6 +52,7 @@ std::optional<std::string> ReadPin(const std::string& path) {
     Console->ReportProblem(refused + ": " + platform::ErrorText(read.error));
     return std::nullopt;
   }
+  identity = read.identity;
   switch (read.privacy) {
     case platform::Privacy::kPrivate:
       break;
@@ -90,7 +93,12 @@ LinkSetup ReadLinkSetup(const std::string& device_name, bool sends) {
   LinkSetup setup;
   if (const auto pin_file = DeviceKey(device_name, "PinFile")) {
     setup.pin_source = ResolvePath(*pin_file);
-    setup.pin = ReadPin(setup.pin_source);
+    setup.pin = ReadPin(setup.pin_source, setup.pin_identity);
+    if (setup.pin && DeviceKey(device_name, kRefusedKey) == setup.pin_identity) {
+      Console->ReportProblem("the SIM refused the PIN in " + setup.pin_source +
+                             " before; it is not sent again until the file changes, as three wrong PINs lock the SIM");
+      setup.pin.reset();
+    }
     setup.usable = setup.pin.has_value();
   }
   if (sends) {
@@ -101,4 +109,23 @@ LinkSetup ReadLinkSetup(const std::string& device_name, bool sends) {
     }
   }
   return setup;
+}
+
+bool UnlockSimOnce(clsAT& at, const LinkSetup& setup, const std::string& device_name) {
+  switch (UnlockSim(at, setup.pin.value_or(""), setup.pin_source)) {
+    case SimUnlock::kReady:
+      return true;
+    case SimUnlock::kUnlocked:
+      if (DeviceKey(device_name, kRefusedKey)) clsSettings().WriteValue(device_name, kRefusedKey, "");
+      return true;
+    case SimUnlock::kRefused:
+      if (!clsSettings().WriteValue(device_name, kRefusedKey, setup.pin_identity)) {
+        Console->ReportProblem("the refusal of the PIN in " + setup.pin_source + " could not be recorded in " +
+                               clsSettings().FileName() + "; correct the file before the next run");
+      }
+      return false;
+    case SimUnlock::kLocked:
+      break;
+  }
+  return false;
 }

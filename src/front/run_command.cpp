@@ -66,8 +66,8 @@ int Dispatch(clsAT& at, clsCmdLine& options) {
   const LinkSetup setup = ReadLinkSetup(options.DeviceName(), IsSend(action));
   if (!setup.usable) return kExitActionFailed;
   if (setup.pin) {
-    at.SetLinkCheck([pin = *setup.pin, source = setup.pin_source](clsAT& link) {
-      return UnlockSim(link, pin, source);
+    at.SetLinkCheck([setup, device = options.DeviceName()](clsAT& link) {
+      return UnlockSimOnce(link, setup, device);
     });
   }
   if (init) {  // opens the port itself

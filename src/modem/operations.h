@@ -31,5 +31,11 @@ bool ShowModemStatus(clsAT& at);
 // Unlocks a SIM that asks for its PIN: AT+CPIN? first; on "SIM PIN" the PIN
 // goes once (never again: three wrong PINs lock the SIM) and READY is awaited
 // up to 20 s. `source` names where the PIN came from, for the stderr lines;
-// the PIN itself is never printed. False when the SIM stays locked.
-bool UnlockSim(clsAT& at, const std::string& pin, const std::string& source);
+// the PIN itself is never printed.
+enum class SimUnlock {
+  kReady,     // no PIN was due; nothing was sent
+  kUnlocked,  // the PIN went and the SIM is ready
+  kRefused,   // the PIN went and the SIM refused it (or said nothing): a try is used up
+  kLocked,    // the SIM stays locked for another reason (PUK, never ready)
+};
+SimUnlock UnlockSim(clsAT& at, const std::string& pin, const std::string& source);

@@ -6,6 +6,7 @@
 #include "modem/at.h"
 #include "modem/operations.h"
 #include "modem/reply_lines.h"
+#include "modem/status_text.h"
 #include "modem/waits.h"
 #include "serial/receive_buffer.h"
 
@@ -51,6 +52,7 @@ bool SendPin(clsAT& at, const std::string& pin, const std::string& source) {
   Wipe(command);
   std::string error = ErrorLine(answer.reply);
   if (error.find(pin) != std::string::npos) error.clear();  // an echo run into the error line
+  error = Printable(error);
   Wipe(answer.reply);
   Wipe(RxBuffer);  // the echo of the command
   switch (answer.outcome) {
@@ -70,27 +72,28 @@ bool SendPin(clsAT& at, const std::string& pin, const std::string& source) {
 
 }  // namespace
 
-bool UnlockSim(clsAT& at, const std::string& pin, const std::string& source) {
+SimUnlock UnlockSim(clsAT& at, const std::string& pin, const std::string& source) {
   const clsAT::Exchanged asked = at.Query(kAsk, kAskSeconds);
   const std::string code = SimCode(asked);
   // No PIN is due: the SIM is ready, or only PIN2 (for the phonebook of
   // fixed numbers) is asked for, which messages do not need.
-  if (code == "READY" || code == "SIM PIN2" || code == "SIM PUK2") return true;
+  if (code == "READY" || code == "SIM PIN2" || code == "SIM PUK2") return SimUnlock::kReady;
   if (code.empty()) {
     // The action finds out for itself what a modem that says nothing can do.
     const std::string error = ErrorLine(asked.reply);
     Console->ReportProblem(error.empty() ? "no answer to " + kAsk + " within " + std::to_string(kAskSeconds) + " s"
-                                         : "the modem did not say whether the SIM needs its PIN (" + error + ")");
-    return true;
+                                         : "the modem did not say whether the SIM needs its PIN (" +
+                                               Printable(error) + ")");
+    return SimUnlock::kReady;
   }
   if (code != "SIM PIN") {
-    Console->ReportProblem("the SIM asks for " + code + ", not for its PIN; the PIN from " + source +
+    Console->ReportProblem("the SIM asks for " + Printable(code) + ", not for its PIN; the PIN from " + source +
                            " is not sent");
-    return false;
+    return SimUnlock::kLocked;
   }
-  if (!SendPin(at, pin, source)) return false;
-  if (AwaitReady(at)) return true;
+  if (!SendPin(at, pin, source)) return SimUnlock::kRefused;
+  if (AwaitReady(at)) return SimUnlock::kUnlocked;
   Console->ReportProblem("the SIM took the PIN from " + source + " but did not report READY within " +
                          std::to_string(kReadyMs / 1000) + " s");
-  return false;
+  return SimUnlock::kLocked;
 }

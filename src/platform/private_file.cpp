@@ -34,6 +34,9 @@ PrivateRead ReadPrivateFile(const std::string& path, size_t limit, std::string& 
     result.error = errno;
   } else {
     result.mode = st.st_mode & 07777;
+    result.identity = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
+                      std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+                      std::to_string(st.st_mtim.tv_nsec);
     result.privacy = PrivacyOf(st);
   }
   std::string read;

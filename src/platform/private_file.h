@@ -18,6 +18,9 @@ struct PrivateRead {
   int error = 0;  // errno of the open or the read; 0 when both worked
   Privacy privacy = Privacy::kPrivate;
   unsigned mode = 0;  // the permission bits found, for the message
+  // Device, inode, size and time of the last change: another text once the
+  // file was written again or replaced.
+  std::string identity;
 };
 
 // Fills content only when the file opened, is private and was read: at most
