@@ -92,6 +92,16 @@ TEST_F(SimPinTest, PinGoesOnceAndTheActionRuns) {
   EXPECT_THAT(EverythingStored(), Not(HasSubstr(kPin))) << "profile and logs";
 }
 
+TEST_F(SimPinTest, WithoutPinFileTheBytesStayAsTheyWere) {
+  program_.WriteFile("quorvex.ini", "[COM" + modem_.SlavePath() + "]\nOutStatus=OK\n");
+
+  const RunResult r = Send();
+
+  EXPECT_EQ(r.exit_code, 1) << r;
+  EXPECT_EQ(modem_.Received(), "AT+CMGS=16\r") << "no AT+CPIN?: the locked SIM refuses the message";
+  EXPECT_THAT(r.out, HasSubstr("Fail => 91234567"));
+}
+
 TEST_F(SimPinTest, WrongPinIsSentOnceAndTheActionFails) {
   modem_.SetPin("11112222");
   WritePinFile(kPin);

@@ -168,6 +168,7 @@ std::string ModemInterpreter::Execute(const std::string& line, bool& prompt) {
   const std::string name = text::ToUpperAscii(line.substr(0, eq));
   const std::string args = eq == std::string::npos ? "" : line.substr(eq + 1);
   const bool has_args = eq != std::string::npos;
+  if (const std::string refusal = SimGate(name); !refusal.empty()) return refusal;
 
   if (upper == "AT") return kOk;
   if (upper == "ATZ") {
@@ -197,7 +198,6 @@ std::string ModemInterpreter::Execute(const std::string& line, bool& prompt) {
     prompt = true;
     return "\r\n> ";
   }
-  if (const std::string refusal = SimGate(name); !refusal.empty()) return refusal;
   if (upper == "AT+CGMI") return Information(identity_.manufacturer);
   if (upper == "AT+CGMM") return Information(identity_.model);
   if (upper == "AT+CGMR") return Information(identity_.revision);
