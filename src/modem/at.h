@@ -53,7 +53,6 @@ class clsAT {
   EventLoop& Loop() const { return loop_; }
 
  private:
-
   // One AT exchange. A fault of the link (a failed write or read) counts as
   // a time-out: nothing usable came.
   Exchanged Exchange(const std::string& command, const std::string& terminator,
