@@ -1,4 +1,5 @@
-// EncodePDU and DecodePDU of one full message, 7-bit and UCS2. The codec
+// EncodePDU and DecodePDU of one full message, 7-bit and UCS2, and
+// EncodeSubmitParts of a text that fills 10 concatenated parts. The codec
 // takes its country code as an argument: no profile, no folder. The number
 // is set once outside the loop; an even-length number is left unchanged by
 // EncodePDU, so the loop measures the encoder alone.
@@ -6,6 +7,7 @@
 
 #include <string>
 
+#include "pdu/concatenation.h"
 #include "pdu/pdu.h"
 
 namespace {
@@ -54,6 +56,33 @@ void Decode(benchmark::State& state, int32_t data_code, const std::string& text)
   state.SetItemsProcessed(state.iterations());
 }
 
+// Splits and encodes a text of exactly 10 full parts.
+void SplitAndEncode(benchmark::State& state, int32_t data_code, const std::string& text) {
+  PDU record;
+  record.SetCountryCode("65");
+  record.SetMSISDN("91234567");
+  record.SetTP_DataCode(data_code);
+  for (auto _ : state) {
+    const pdu::SubmitParts parts = pdu::EncodeSubmitParts(record, text, 10, 0x2A);
+    if (parts.pdus.size() != 10 || parts.text.size() != text.size()) state.SkipWithError("not 10 full parts");
+    benchmark::DoNotOptimize(parts.pdus.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+std::string Repeated(const std::string& s, size_t count) {
+  std::string out;
+  for (size_t i = 0; i < count; ++i) out += s;
+  return out;
+}
+
+// 1530 septets (10 x 153) and 670 UTF-16 units (10 x 67).
+const std::string kSevenBitTenParts = Repeated("0123456789[abcdefghijklmnopqr", 51);
+const std::string kUcs2TenParts = Repeated("Привет, мир! ", 51) + "Привет,";
+
+void BM_SplitEncodeSevenBitTenParts(benchmark::State& s) { SplitAndEncode(s, 0, kSevenBitTenParts); }
+void BM_SplitEncodeUcs2TenParts(benchmark::State& s) { SplitAndEncode(s, 8, kUcs2TenParts); }
+
 void BM_EncodeSevenBit160(benchmark::State& s) { Encode(s, 0, kSevenBit160); }
 void BM_EncodeUcs2Seventy(benchmark::State& s) { Encode(s, 8, kUcs2Seventy); }
 void BM_DecodeSevenBit160(benchmark::State& s) { Decode(s, 0, kSevenBit160); }
@@ -63,6 +92,8 @@ BENCHMARK(BM_EncodeSevenBit160);
 BENCHMARK(BM_EncodeUcs2Seventy);
 BENCHMARK(BM_DecodeSevenBit160);
 BENCHMARK(BM_DecodeUcs2Seventy);
+BENCHMARK(BM_SplitEncodeSevenBitTenParts);
+BENCHMARK(BM_SplitEncodeUcs2TenParts);
 
 }  // namespace
 

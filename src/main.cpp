@@ -9,5 +9,8 @@ int main(int argc, char** argv) {
   std::setlocale(LC_TIME, "");      // the console's date and time follow the locale
   std::signal(SIGPIPE, SIG_IGN);    // a closed stdout must not kill a running send
   StdTerminal terminal;
+  if (argc == 2) {
+    if (const int status = RunStandardOption(terminal, argv[1]); status >= 0) return status;
+  }
   return Main(terminal, JoinArguments(argc, argv), RunMenu);
 }

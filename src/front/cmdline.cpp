@@ -105,15 +105,15 @@ void clsCmdLine::SetRecipients(const std::string& value) {
 bool clsCmdLine::VerifyOK() {
   err_msg_.clear();
   if (action_ == "send" || action_ == "sendlog") {
-    if (sms_text_.empty()) err_msg_ = "Text message is empty!\r\n";
+    if (sms_text_.empty()) err_msg_ = "Text message is empty!\n";
     sms_text_ = CutToOneMessage(sms_text_, msg_format_);
     if (msisdn_.empty()) err_msg_ += "The mobile number is missing!";
     VerifyRetries();
   } else if (action_ == "init") {
     bool listed = false;
     for (int32_t rate : kInitBaudRates) listed = listed || rate == baud_rate_;
-    if (!listed) err_msg_ = "Invalid baud rate (9600,19200,38400,57600,115200)\r\n";
-    if (stop_bits_ > 2) err_msg_ += "Invalid stopbits (0-2)\r\n";
+    if (!listed) err_msg_ = "Invalid baud rate (9600,19200,38400,57600,115200)\n";
+    if (stop_bits_ > 2) err_msg_ += "Invalid stopbits (0-2)\n";
   }
   return err_msg_.empty();
 }
@@ -128,26 +128,26 @@ void clsCmdLine::VerifyRetries() {
   } catch (const ObjectError&) {
     retries_ = 0;
   }
-  if (!err_msg_.empty() && !err_msg_.ends_with("\r\n")) err_msg_ += "\r\n";
-  err_msg_ += "Invalid retries (0-5)\r\n";
+  if (!err_msg_.empty() && !err_msg_.ends_with("\n")) err_msg_ += "\n";
+  err_msg_ += "Invalid retries (0-5)\n";
 }
 
-std::string clsCmdLine::HelpText() const {
-  return std::string("Quorvex /port=(1-255)\r\n") +
-         "[/baud=(9600,19200,38400,57600,115200)]\r\n"
-         "[/stopbits=(0-2)]\r\n"
+std::string clsCmdLine::HelpText() {
+  return std::string("Quorvex /port=(1-255)\n") +
+         "[/baud=(9600,19200,38400,57600,115200)]\n"
+         "[/stopbits=(0-2)]\n"
          "[/action=(init,send,sendlog,importphone,importsim,exportphone {/file=filename},"
-         "exportsim {/file=filename},read,readall,about)]\r\n"
-         "[/newsms=(dump,file,run $AppPath)]\r\n"
-         "[/mobile=(No1;No2;No3...)] \r\n"
-         "[/msg=(your text message)]\r\n"
-         "[/readmem=(SM,ME)]\r\n"
-         "[/delay=(1-10)]\r\n"
-         "[/ccode=(xxx)]\r\n"
-         "[/quiet]\r\n"
-         "[/help Or /?]\r\n"
-         "\r\n"
-         "Visit " + kWebAddress + " for more information\r\n";
+         "exportsim {/file=filename},read,readall,about)]\n"
+         "[/newsms=(dump,file,run $AppPath)]\n"
+         "[/mobile=(No1;No2;No3...)] \n"
+         "[/msg=(your text message)]\n"
+         "[/readmem=(SM,ME)]\n"
+         "[/delay=(1-10)]\n"
+         "[/ccode=(xxx)]\n"
+         "[/quiet]\n"
+         "[/help Or /?]\n"
+         "\n"
+         "Visit " + kWebAddress + " for more information\n";
 }
 
 std::string clsCmdLine::Delay() {

@@ -16,7 +16,7 @@ class clsCmdLine {
   // it have taken effect.
   void SplitLine();
   bool VerifyOK();
-  std::string HelpText() const;
+  static std::string HelpText();
 
   const std::string& ErrMsg() const { return err_msg_; }
   const std::string& DeviceName() const { return device_name_; }

@@ -1,9 +1,12 @@
 #include "front/program.h"
 
 #include "console/console.h"
+#include "front/cmdline.h"
 #include "front/run_command.h"
 #include "text/error.h"
 #include "platform/event_loop.h"
+#include "platform/program_folder.h"
+#include "platform/terminal.h"
 #include "store/settings.h"
 #include "text/text.h"
 
@@ -21,7 +24,7 @@ int RunMenuLoop(EventLoop& loop, const MenuFunction& run_menu) {
       } catch (const std::exception&) {
         // The failed command has ended after its clean-up; the loop goes on.
       }
-      Console->ConsolePrint("\r\nPress ENTER to continue\r\n");
+      Console->ConsolePrint("\nPress ENTER to continue\n");
       if (!Console->ConsoleRead().empty()) return kExitOk;
     }
   } catch (const InputClosed&) {
@@ -29,13 +32,25 @@ int RunMenuLoop(EventLoop& loop, const MenuFunction& run_menu) {
   } catch (const ObjectError& error) {
     // A stored setting that does not convert: there is no command to run,
     // and asking again would fail the same way. Say which and end.
-    Console->ConsolePrint("\r\nThe settings in quorvex.ini could not be read (" +
-                          error.Description() + "). Correct or remove the value and start again.\r\n");
+    Console->ConsolePrint("\nThe settings in quorvex.ini could not be read (" +
+                          error.Description() + "). Correct or remove the value and start again.\n");
     return kExitActionFailed;
   }
 }
 
 }  // namespace
+
+int RunStandardOption(Terminal& terminal, const std::string& option) {
+  // Straight to the terminal: no title, no colour, nothing to wait for.
+  if (option == "--help" || option == "-h") {
+    terminal.Write(clsCmdLine::HelpText());
+  } else if (option == "--version") {
+    terminal.Write(AboutText() + "Folder: " + ProgramFolder() + "\n");
+  } else {
+    return -1;
+  }
+  return kExitOk;
+}
 
 std::string JoinArguments(int argc, const char* const* argv) {
   std::string line;
@@ -62,7 +77,7 @@ int Main(Terminal& terminal, const std::string& raw_command_line, const MenuFunc
       status = kExitActionFailed;  // the command ended early; Main goes on
     }
     if (console.Output()) {
-      console.ConsolePrint("\r\nPress ENTER to quit\r\n");
+      console.ConsolePrint("\nPress ENTER to quit\n");
       try {
         console.ConsoleRead();
       } catch (const InputClosed&) {

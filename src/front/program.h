@@ -13,5 +13,10 @@ using MenuFunction = std::function<std::string()>;
 // Returns the process exit status.
 int Main(Terminal& terminal, const std::string& raw_command_line, const MenuFunction& run_menu);
 
+// The options every Linux program takes, given alone: "--help" and "-h" print
+// the help text, "--version" the about lines and the data folder. Status 0,
+// no "Press ENTER" wait. -1 when `option` is none of them.
+int RunStandardOption(Terminal& terminal, const std::string& option);
+
 // argv joined with single blanks, argv[0] first.
 std::string JoinArguments(int argc, const char* const* argv);

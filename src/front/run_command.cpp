@@ -82,7 +82,7 @@ int Dispatch(clsAT& at, clsCmdLine& options) {
 
 std::string AboutText() {
   return "Quorvex version " + std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) +
-         "." + std::to_string(kVersionRevision) + "\r\nVisit " + kWebAddress + "\r\n";
+         "." + std::to_string(kVersionRevision) + "\nVisit " + kWebAddress + "\n";
 }
 
 int RunCommand(const std::string& cmdline, EventLoop& loop) {

@@ -22,7 +22,7 @@ constexpr ColorChoice kColors[] = {{1, "B", "BLUE"}, {2, "G", "GREEN"}, {4, "R",
 
 void AskCountryCode() {
   const std::string current = clsSettings().CountryCode();
-  if (!current.empty()) Say("Current default country code is: " + current + "\r\n");
+  if (!current.empty()) Say("Current default country code is: " + current + "\n");
   for (;;) {
     const std::string answer = Ask("New default country code (only accept numeric values): ");
     if (IsNumericText(answer)) {
@@ -30,13 +30,13 @@ void AskCountryCode() {
       return;
     }
     if (answer.empty()) return;  // keeps the stored code
-    Say("Invalid entry, only numbers are allowed!\r\n");
+    Say("Invalid entry, only numbers are allowed!\n");
   }
 }
 
 void AskDefaultPort() {
   const std::string current = clsSettings().DefaultPort();
-  if (!current.empty()) Say("Current default port is: " + current + "\r\n");
+  if (!current.empty()) Say("Current default port is: " + current + "\n");
   for (;;) {
     const std::string answer = Ask("New default port (1-255,(I)nfrared): ");
     if (IsNumericText(answer)) {
@@ -48,7 +48,7 @@ void AskDefaultPort() {
       return;
     }
     if (answer.empty()) return;  // keeps the stored port
-    Say("Invalid entry, try again!\r\n");
+    Say("Invalid entry, try again!\n");
   }
 }
 
@@ -56,7 +56,7 @@ void AskDefaultPort() {
 void AskColor() {
   const int32_t stored = clsSettings().Color();
   for (const ColorChoice& c : kColors) {
-    if (c.code == stored) Say(std::string("Current default screen color is: ") + c.name + "\r\n");
+    if (c.code == stored) Say(std::string("Current default screen color is: ") + c.name + "\n");
   }
   const std::string answer =
       text::ToUpperAscii(text::Trim(Ask("New default color (B)lue, (G)reen, (R)ed, (W)hite. Your choice: ")));
@@ -70,8 +70,8 @@ void AskColor() {
 
 // Always written: any answer but Y, ENTER alone included, turns it off.
 void AskConfirmation() {
-  Say(clsSettings().CmdLineView() ? "Confirmation of command is turned ON.\r\n"
-                                  : "Confirmation of command is turned OFF.\r\n");
+  Say(clsSettings().CmdLineView() ? "Confirmation of command is turned ON.\n"
+                                  : "Confirmation of command is turned OFF.\n");
   const std::string answer = Ask("Turn on confirmation of command [Y/N] : ");
   clsSettings().SetCmdLineView(text::ToUpperAscii(text::Trim(answer)) == "Y");
 }

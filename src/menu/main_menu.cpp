@@ -3,7 +3,9 @@
 #include "console/console.h"
 #include "menu/dialog.h"
 #include "menu/menu.h"
+#include "platform/program_folder.h"
 #include "store/settings.h"
+#include "text/shell_quote.h"
 #include "text/text.h"
 
 namespace {
@@ -12,13 +14,13 @@ using menu::Ask;
 using menu::Say;
 
 constexpr std::string_view kMainMenu =
-    "Main Menu\r\n"
-    "(C)ontacts\r\n"
-    "(D)efault settings\r\n"
-    "(I)nitialise (except Infrared)\r\n"
-    "(R)ead SMS\r\n"
-    "(S)end SMS\r\n"
-    "(Q)uit\r\n"
+    "Main Menu\n"
+    "(C)ontacts\n"
+    "(D)efault settings\n"
+    "(I)nitialise (except Infrared)\n"
+    "(R)ead SMS\n"
+    "(S)end SMS\n"
+    "(Q)uit\n"
     "Enter your choice: ";
 
 // Adds one option to the command. An empty answer drops the whole command.
@@ -54,7 +56,7 @@ bool BuildCommand(const std::string& choice, std::string& command) {
 // With CmdLineView on, the user sees the command and must agree to it.
 bool Confirmed(const std::string& command) {
   if (!clsSettings().CmdLineView()) return true;
-  Say("\r\nCommand: quorvex.exe" + command + "\r\n");
+  Say("\nCommand: " + text::ShellCommandLine(ProgramName(), command) + "\n");
   return text::ToUpperAscii(text::Trim(Ask("Run command? [Y/N]:"))) == "Y";
 }
 

@@ -28,7 +28,7 @@ std::string MessageRefusal(const std::string& message) {
 
 std::string AskFileName() {
   for (;;) {
-    Say("\r\n");
+    Say("\n");
     std::string name = Ask("Enter filename:");
     if (!text::Trim(name).empty()) return name;  // used as typed, blanks included
   }
@@ -38,17 +38,17 @@ std::string AskFileName() {
 
 std::string AskPort() {
   for (;;) {
-    Say("\r\n");
+    Say("\n");
     const std::string answer = Ask("Enter COM Port or (I)nfrared [ENTER for default]: ");
     if (text::ToUpperAscii(answer) == "I") return "IR";
     if (IsNumericText(answer)) return answer;  // no range test: the port shows when it opens
     if (answer.empty()) {
       std::string port = clsSettings().DefaultPort();
       if (!port.empty()) return port;
-      Say("Default port number is not set!\r\n");
+      Say("Default port number is not set!\n");
       continue;
     }
-    Say("Invalid port number, try again!\r\n");
+    Say("Invalid port number, try again!\n");
   }
 }
 
@@ -57,37 +57,37 @@ std::string AskBaud() {
     // The list is a hint; the command's own check takes twelve speeds.
     const std::string answer = Ask("Enter baud rate (9600,19200,57600,115200): ");
     if (IsNumericText(answer)) return answer;
-    Say("Invalid baud rate, try again!\r\n");
+    Say("Invalid baud rate, try again!\n");
   }
 }
 
 std::string AskMobile() {
   // The option parser cleans the list or reads the list file.
-  return Ask("Enter mobile (e.g. 91234567;99876543 or C:\\mylist.txt): ");
+  return Ask("Enter mobile (e.g. 91234567;99876543 or /home/me/mylist.txt): ");
 }
 
 std::string AskMessage() {
   for (;;) {
-    std::string message = Ask("Enter message (160 chars for normal SMS/ 70 chars for Unicode SMS): \r\n");
+    std::string message = Ask("Enter message (160 chars for normal SMS/ 70 chars for Unicode SMS): \n");
     const std::string refusal = MessageRefusal(message);
     if (refusal.empty()) return message;
-    Say(refusal + "\r\n");
+    Say(refusal + "\n");
   }
 }
 
 std::string ContactsMenu() {
   for (;;) {
     const std::string answer = Ask(
-        "(1) Import Contacts From SIM\r\n"
-        "(2) Import Contacts From Phone Memory\r\n"
-        "(3) Export Contacts To SIM\r\n"
-        "(4) Export Contacts To Phone\r\n"
+        "(1) Import Contacts From SIM\n"
+        "(2) Import Contacts From Phone Memory\n"
+        "(3) Export Contacts To SIM\n"
+        "(4) Export Contacts To Phone\n"
         "Enter your choice (1-4):");
     if (answer == "1") return "importsim";
     if (answer == "2") return "importphone";
     if (answer == "3") return "exportsim /file=" + AskFileName();
     if (answer == "4") return "exportphone /file=" + AskFileName();
-    Say("Invalid choice, try again!\r\n");
+    Say("Invalid choice, try again!\n");
   }
 }
 

@@ -1,13 +1,55 @@
 // The operations behind init and at.
+#include <cstdio>
+
 #include "console/console.h"
 #include "modem/at.h"
 #include "modem/operations.h"
+#include "serial/receive_buffer.h"
+#include "text/lines.h"
+#include "text/modem_errors.h"
+#include "text/text.h"
+
+namespace {
+
+// Control characters from the modem shown as "\xNN", so a reply can never
+// steer the terminal.
+std::string Printable(std::string_view line) {
+  std::string out;
+  for (const char c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7f) {
+      out += c;
+      continue;
+    }
+    char escaped[5];
+    std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+    out += escaped;
+  }
+  return out;
+}
+
+// What the modem answered to `command`, a line each: its information lines
+// (the echo, empty lines and a bare OK or ERROR left out), and an error
+// result with a number ("+CME ERROR: 10") followed by its meaning in words.
+std::string ReplyLines(std::string_view reply, const std::string& command) {
+  std::string out;
+  const std::string echo = text::Trim(command, " \t");
+  for (const std::string& raw : text::SplitLines(reply)) {
+    const std::string line = text::Trim(raw, " \t");
+    if (line.empty() || line == echo || line == "OK" || line == "ERROR") continue;
+    const std::string_view meaning = text::ErrorLineMeaning(line);
+    out += Printable(line) + (meaning.empty() ? "" : " (" + std::string(meaning) + ")") + "\n";
+  }
+  return out;
+}
+
+}  // namespace
 
 bool InitialiseModem(clsAT& at, int32_t baud, const std::string& stop_bits) {
   at.SetBaud(baud);
   at.SetStopBits(stop_bits);
   const bool ok = at.InitPhone();
-  Console->ConsolePrint(ok ? "GSM Modem/phone IS initialised\r\n" : "GSM Modem/phone is NOT initialised\r\n");
+  Console->ConsolePrint(ok ? "GSM Modem/phone IS initialised\n" : "GSM Modem/phone is NOT initialised\n");
   return ok;
 }
 
@@ -16,6 +58,6 @@ bool SendRawCommand(clsAT& at, const std::string& command) {
   at.SetAT(command);
   at.SetTerminator("\r");
   const bool ok = at.SendATCommand() == 0;
-  Console->ConsolePrint((ok ? "OK for " : "Error for ") + command + "\r\n");
+  Console->ConsolePrint(ReplyLines(RxBuffer, command) + (ok ? "OK for " : "Error for ") + command + "\n");
   return ok;
 }

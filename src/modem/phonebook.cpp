@@ -5,21 +5,13 @@
 #include "serial/receive_buffer.h"
 #include "store/file.h"
 #include "text/error.h"
+#include "text/lines.h"
 #include "text/text.h"
 
 namespace {
 
 constexpr int16_t kReadSeconds = 120;  // a full SIM takes a while to list
 const std::string kEntryPrefix = "+CPBR:";
-
-// The lines of an export file. A file saved on Linux ends its lines with LF
-// alone; such a line end must not travel inside an AT command.
-std::vector<std::string> FileLines(const std::string& content) {
-  std::vector<std::string> lines = text::Split(content, "\n");
-  for (std::string& line : lines)
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-  return lines;
-}
 
 }  // namespace
 
@@ -46,13 +38,13 @@ bool clsAT::ImportContact() {
     for (const std::string& line : text::Split(RxBuffer, "\r\n")) {
       if (!text::StartsWithNoCase(line, kEntryPrefix)) continue;
       if (line.size() == kEntryPrefix.size()) return false;  // a prefix without an entry
-      const std::string entry = line.substr(kEntryPrefix.size() + 1) + "\r\n";
+      const std::string entry = line.substr(kEntryPrefix.size() + 1) + "\n";
       gathered += entry;
       Console->ConsolePrint(entry);
     }
     if (gathered.empty()) return true;
     clsFile().AppendTextFile(gathered, text::ToUpperAscii(mem_type_) == "SM" ? LogKind::kSimContacts : LogKind::kPhoneContacts);
-    Console->ConsolePrint("\r\nContacts saved. Check the log folder.\r\n");
+    Console->ConsolePrint("\nContacts saved. Check the log folder.\n");
     return true;
   } catch (const ObjectError&) {
     return false;
@@ -71,10 +63,12 @@ bool clsAT::ExportContact(const std::string& FileName) {
 
     const std::string content = clsFile().ReadFile(FileName);
     if (content.empty()) return false;  // missing, unreadable or empty: nothing to write
-    const std::vector<std::string> lines = FileLines(content);
+    // Any line-end style (files from other systems, or a log that went on
+    // from CR LF to LF), and no line end ever travels inside an AT command.
+    const std::vector<std::string> lines = text::SplitLines(content);
     bool all_written = true;
     for (size_t i = 0; i < lines.size(); ++i) {
-      Console->ConsolePrint("Exporting => " + lines[i] + "\r\n");
+      Console->ConsolePrint("Exporting => " + lines[i] + "\n");
       at_ = "AT+CPBW=" + lines[i];
       const int16_t result = SendATCommand();
       if (result == -1) {

@@ -48,8 +48,8 @@ bool MessageReaction::Apply(const ReceivedSms& sms) {
 }
 
 void MessageReaction::PrintBlock(const ReceivedSms& sms) const {
-  Console->ConsolePrint("NewSMS=> From: " + sms.msisdn + "\r\nMessage: " + sms.text + "\r\nTime:  " +
-                        sms.time_stamp + "\r\nSMSC: " + sms.smsc + "\r\n");
+  Console->ConsolePrint("NewSMS=> From: " + sms.msisdn + "\nMessage: " + sms.text + "\nTime:  " +
+                        sms.time_stamp + "\nSMSC: " + sms.smsc + "\n");
 }
 
 // Each record goes in with its empty line as soon as it is known, so the
@@ -57,7 +57,7 @@ void MessageReaction::PrintBlock(const ReceivedSms& sms) const {
 // append of the whole block would have added, keeping the file's bytes.
 bool MessageReaction::LogRecord(const ReceivedSms& sms) {
   const std::string record = CsvRecord({sms.msisdn, sms.time_stamp, sms.text, sms.smsc, device_name_});
-  if (!clsFile().AppendTextFile(record + "\r\n", LogKind::kReceived)) return false;
+  if (!clsFile().AppendTextFile(record + "\n", LogKind::kReceived)) return false;
   logged_ = true;
   return true;
 }
@@ -80,6 +80,6 @@ void MessageReaction::StartProgram(const ReceivedSms& sms) const {
   } else {
     return;
   }
-  Console->ConsolePrint("Cannot start " + why + "\r\n");
+  Console->ConsolePrint("Cannot start " + why + "\n");
   throw ObjectError(kCannotStart, "clsAT", "Cannot start " + why);
 }

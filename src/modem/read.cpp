@@ -35,11 +35,20 @@ bool HandleMessage(const std::string& index, const std::string& hex, PDU& pdu, M
   pdu.SetPDU(hex);
   if (!pdu.DecodePDU()) {
     Console->ConsolePrint("SMS " + index + " does not decode and stays in the memory: " + pdu.DecodeError() +
-                          "\r\n");
+                          "\n");
+    return false;
+  }
+  // Only a received message is reacted to; the others keep their place.
+  if (pdu.MessageType() == pdu::MessageType::kSubmit) {
+    Console->ConsolePrint("SMS " + index + " is a stored outgoing message and stays in the memory\n");
+    return false;
+  }
+  if (pdu.MessageType() == pdu::MessageType::kStatusReport) {
+    Console->ConsolePrint("SMS " + index + " is a status report and stays in the memory\n");
     return false;
   }
   if (reaction.Apply({pdu.MSISDN(), pdu.SMSText(), pdu.TimeStamp(), pdu.SMSC()})) return true;
-  Console->ConsolePrint("SMS " + index + " stays in the memory: its record could not be written to the log\r\n");
+  Console->ConsolePrint("SMS " + index + " stays in the memory: its record could not be written to the log\n");
   return false;
 }
 
@@ -105,7 +114,7 @@ bool ReadMessages(clsAT& at, const std::string& reaction, const std::string& mem
   at.SetReaction(reaction);
   at.SetMemType(memories);
   const bool done = at.ReadSMS(read_all);
-  const std::string words = done ? "Read New SMS: Completed\r\n" : "Read New SMS: Error\r\n";
-  Console->ConsolePrint(read_all ? words : "\r\n" + words);
+  const std::string words = done ? "Read New SMS: Completed\n" : "Read New SMS: Error\n";
+  Console->ConsolePrint(read_all ? words : "\n" + words);
   return done;
 }

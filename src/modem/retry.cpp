@@ -5,19 +5,17 @@
 #include "modem/reply_lines.h"
 #include "modem/waits.h"
 #include "serial/receive_buffer.h"
+#include "text/modem_errors.h"
 #include "text/passing_errors.h"
 
 namespace {
 
 constexpr int64_t kFirstWaitMs = 1000;
 
-std::optional<std::string> CodedCause(const std::string& line, std::string_view head,
-                                      modem_errors::Family family) {
+// The code after `head` when the line starts with it.
+std::optional<int> CodeAfter(const std::string& line, std::string_view head) {
   if (line.rfind(head, 0) != 0) return std::nullopt;
-  const auto code = WholeNumber(std::string_view(line).substr(head.size()));
-  const auto cause = code ? modem_errors::PassingCause(family, *code) : std::nullopt;
-  if (!cause) return std::nullopt;
-  return line + " (" + std::string(*cause) + ")";
+  return WholeNumber(std::string_view(line).substr(head.size()));
 }
 
 }  // namespace
@@ -25,8 +23,11 @@ std::optional<std::string> CodedCause(const std::string& line, std::string_view 
 std::optional<std::string> PassingFailure(std::string_view reply) {
   const std::string line = ErrorLine(reply);
   if (line.empty()) return "no reply in time";
-  if (auto cause = CodedCause(line, "+CMS ERROR: ", modem_errors::Family::kCms)) return cause;
-  return CodedCause(line, "+CME ERROR: ", modem_errors::Family::kCme);
+  const auto cms = CodeAfter(line, "+CMS ERROR: ");
+  const auto cme = CodeAfter(line, "+CME ERROR: ");
+  if (!(cms && text::IsPassingCmsError(*cms)) && !(cme && text::IsPassingCmeError(*cme))) return std::nullopt;
+  const std::string_view meaning = text::ErrorLineMeaning(line);
+  return meaning.empty() ? line : line + " (" + std::string(meaning) + ")";
 }
 
 bool SubmitWithRetries(clsAT& at, int retries, const std::string& number) {

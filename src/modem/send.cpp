@@ -65,7 +65,7 @@ bool clsAT::SendPDU() {
 // Items of 3 characters or fewer are no numbers and are passed over without
 // a word, as empty items between two ";" are.
 bool SendMessages(clsAT& at, const SendRequest& request) {
-  Console->ConsolePrint("Begins at: " + FormatGeneralDateTime(std::time(nullptr)) + "\r\n");
+  Console->ConsolePrint("Begins at: " + FormatGeneralDateTime(std::time(nullptr)) + "\n");
   PDU pdu;  // one record for the whole run
   NetworkGate network(at, request.wait_network_seconds);
   bool tried = false;
@@ -86,7 +86,7 @@ bool SendMessages(clsAT& at, const SendRequest& request) {
                                LogKind::kSent);
     }
     Console->ConsolePrint(std::string(sent ? "OK => " : "Fail => ") + number + " @ " +
-                          FormatGeneralDateTime(done) + "\r\n");
+                          FormatGeneralDateTime(done) + "\n");
     tried = true;
     all_sent = all_sent && sent;
   }

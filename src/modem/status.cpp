@@ -106,11 +106,11 @@ constexpr std::array<StatusQuery, 11> kQueries = {{
 void PrintLines(const StatusQuery& query, const std::vector<std::string>& lines) {
   const std::string label = query.label;
   if (lines.empty()) {
-    Console->ConsolePrint(label + ": unknown\r\n");
+    Console->ConsolePrint(label + ": unknown\n");
   } else if (label == "Memory") {
-    for (const std::string& line : lines) Console->ConsolePrint(Printable(line) + "\r\n");
+    for (const std::string& line : lines) Console->ConsolePrint(Printable(line) + "\n");
   } else {
-    Console->ConsolePrint(label + ": " + Printable(lines.front()) + "\r\n");
+    Console->ConsolePrint(label + ": " + Printable(lines.front()) + "\n");
   }
 }
 

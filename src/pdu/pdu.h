@@ -1,11 +1,24 @@
 #pragma once
 // PDU: one short message and its codec. EncodePDU writes an SMS-SUBMIT as hex
-// text for AT+CMGS; DecodePDU reads an SMS-DELIVER as AT+CMGL lists it.
+// text for AT+CMGS; DecodePDU reads an SMS-DELIVER as AT+CMGL lists it, and
+// tells a stored SMS-SUBMIT and an SMS-STATUS-REPORT from it.
 // Text in and out is UTF-8. The codec reads no settings and does no I/O: the
 // country code that completes national numbers is handed in.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "pdu/status_report.h"
+#include "pdu/user_data_header.h"
+
+namespace pdu {
+
+// What TP-MTI (TS 23.040 9.2.3.1) names, read as a mobile station reads its
+// memory: the reserved value counts as a deliver, as the clause asks.
+enum class MessageType { kDeliver, kSubmit, kStatusReport };
+
+}  // namespace pdu
 
 class PDU {
  public:
@@ -38,9 +51,12 @@ class PDU {
   void SetSenderTypeOfAddr(uint8_t value) { sender_type_of_addr_ = value; }
 
   // Fills the record from the hex text in PDUHex(). False when the text ends
-  // early, holds a non-hex character where a number is read, or a length
-  // points past its end; DecodeError() then says which field and where.
-  // Either way PDUHex() keeps what was left unread.
+  // early, holds a non-hex character where a number is read, a length
+  // points past its end, or the user data is shorter than its length octet
+  // says; DecodeError() then says which field and where. Either way PDUHex()
+  // keeps what was left unread. A submit fills the fields a deliver does
+  // (MSISDN the destination as it stands, no country code added; TimeStamp
+  // empty); a status report fills only Report().
   bool DecodePDU();
   // Builds PDUHex() from the record. An odd-length number gets the filler "F"
   // appended to the stored number itself, so set MSISDN before each call.
@@ -55,6 +71,23 @@ class PDU {
   const std::string& TimeStamp() const { return time_stamp_; }
   // Why the last DecodePDU failed; empty after a success.
   const std::string& DecodeError() const { return decode_error_; }
+
+  // The kind of message the last DecodePDU found.
+  pdu::MessageType MessageType() const { return message_type_; }
+  // The part of a concatenated message that the last decoded deliver or
+  // submit was, when its user-data header said so.
+  const std::optional<pdu::Concatenation>& Concatenation() const { return concatenation_; }
+  // The service-centre time stamp of the last decoded deliver as seconds
+  // since 1970 UTC, for ordering and ageing; nullopt when it is no date.
+  std::optional<int64_t> TimeStampSeconds() const { return time_stamp_seconds_; }
+  // The last decoded status report, when MessageType() says so.
+  const pdu::StatusReport& Report() const { return report_; }
+
+  // Encoder: user-data header octets, its length octet first (empty: none,
+  // the default). EncodePDU puts it in front of the text, with the fill bits
+  // on the 7-bit path, and sets TP-UDHI in the first octet it writes.
+  const std::string& UserDataHeader() const { return user_data_header_; }
+  void SetUserDataHeader(std::string octets) { user_data_header_ = std::move(octets); }
 
  private:
   uint8_t tp_header_ = 0x11;
@@ -71,4 +104,9 @@ class PDU {
   std::string time_stamp_;
   std::string decode_error_;
   std::string country_code_;
+  pdu::MessageType message_type_ = pdu::MessageType::kDeliver;
+  std::optional<pdu::Concatenation> concatenation_;
+  std::optional<int64_t> time_stamp_seconds_;
+  pdu::StatusReport report_;
+  std::string user_data_header_;
 };

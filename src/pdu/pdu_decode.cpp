@@ -1,3 +1,4 @@
+#include "pdu/address.h"
 #include "pdu/gsm_alphabet.h"
 #include "pdu/hex.h"
 #include "pdu/hex_cursor.h"
@@ -5,7 +6,7 @@
 #include "pdu/pdu.h"
 #include "pdu/septets.h"
 #include "pdu/time_stamp.h"
-#include "pdu/ucs2.h"
+#include "pdu/user_data.h"
 
 namespace {
 
@@ -13,6 +14,10 @@ constexpr uint8_t kInternational = 145;
 constexpr uint8_t kAlphanumeric = 208;
 constexpr uint8_t kUserDataHeader = 0x40;  // TP-UDHI in the first octet
 constexpr int32_t kUcs2Bit = 8;
+// TP-MTI, bits 0-1 of the first octet (9.2.3.1).
+constexpr uint8_t kMessageTypeBits = 0x03;
+constexpr uint8_t kSubmit = 0x01;
+constexpr uint8_t kStatusReport = 0x02;
 constexpr size_t kTimeStampDigits = 14;
 constexpr size_t kNationalNumberDigits = 7;  // from here on a number gets the country code
 
@@ -40,59 +45,61 @@ bool DecodeAddress(pdu::HexCursor& in, std::string_view address, uint8_t type,
   return true;
 }
 
-// UCS2 user data: the length octet is skipped and everything up to the end
-// decodes.
-bool DecodeUcs2UserData(pdu::HexCursor in, bool has_header, std::string& text) {
-  std::string_view skipped;
-  if (!in.Take("user-data length", 2, skipped)) return false;
-  if (has_header) {
-    uint8_t header_length;
-    if (!in.Octet("user-data header length", header_length)) return false;
-    if (!in.Take("user-data header", 2u * header_length, skipped)) return false;
+// TP-VPF, bits 3-4 of a submit's first octet (9.2.3.3): the octets of its
+// TP-VP (9.2.3.12).
+size_t ValidityPeriodOctets(uint8_t first_octet) {
+  switch (first_octet & 0x18) {
+    case 0x00:
+      return 0;  // absent
+    case 0x10:
+      return 1;  // relative
+    default:
+      return 7;  // enhanced or absolute
   }
-  if (!pdu::DecodeUCS2Hex(in.Rest(), text)) return in.FailNotHex("user data");
-  return true;
-}
-
-// 7-bit user data after its length octet. A header is skipped with the fill
-// bits that bring the text to a septet boundary.
-bool DecodeGsm7UserData(pdu::HexCursor in, uint8_t length, bool has_header, std::string& text) {
-  std::string octets;
-  if (!pdu::HexToBytes(in.Rest(), octets)) return in.FailNotHex("user data");
-  if (octets.empty()) {
-    if (length != 0) {
-      return in.Fail("user data", "the length says " + std::to_string(length) +
-                                      " septets, but the PDU ends at character " +
-                                      std::to_string(in.Position()));
-    }
-    text.clear();
-    return true;
-  }
-  const size_t septets = pdu::SeptetCount(octets.size(), length);
-  size_t header_septets = 0;
-  if (has_header) {
-    const size_t header_octets = 1u + static_cast<uint8_t>(octets[0]);
-    if (header_octets > octets.size()) {
-      return in.Fail("user-data header", "its " + std::to_string(header_octets) +
-                                             " octets run past the " +
-                                             std::to_string(octets.size()) + " of the user data");
-    }
-    header_septets = (header_octets * 8 + 6) / 7;
-  }
-  if (header_septets >= septets) {
-    text.clear();
-    return true;
-  }
-  text = pdu::SeptetsToText(
-      pdu::UnpackSeptets(octets, septets - header_septets, header_septets * 7));
-  return true;
 }
 
 }  // namespace
 
 bool PDU::DecodePDU() {
   decode_error_.clear();
+  message_type_ = pdu::MessageType::kDeliver;
+  concatenation_.reset();
   pdu::HexCursor in(pdu_, decode_error_);  // no step below writes pdu_
+
+  // TP-UDL and TP-UD of a deliver or submit.
+  const auto user_data = [&] {
+    pdu::UserData data;
+    const bool ok = pdu::DecodeUserData(in, (tp_data_code_ & kUcs2Bit) != 0,
+                                        (tp_header_ & kUserDataHeader) != 0, data);
+    if (ok) {
+      sms_text_ = std::move(data.text);
+      concatenation_ = data.concatenation;
+    }
+    return ok;
+  };
+
+  // SMS-SUBMIT (9.2.2.2), as a memory keeps an outgoing message.
+  const auto submit = [&] {
+    if (!in.Octet("message reference", tp_msg_ref_)) return false;
+    pdu::Address destination;
+    if (!pdu::ReadAddress(in, "destination", destination)) return false;
+    sender_type_of_addr_ = destination.type;
+    msisdn_ = std::move(destination.value);
+    if (!in.Octet("protocol identifier", tp_protocol_id_)) return false;
+    uint8_t data_code;
+    if (!in.Octet("data coding scheme", data_code)) return false;
+    tp_data_code_ = data_code;
+    const size_t validity_octets = ValidityPeriodOctets(tp_header_);
+    if (validity_octets == 1) {
+      if (!in.Octet("validity period", tp_validity_)) return false;
+    } else if (validity_octets != 0) {
+      std::string_view skipped;
+      if (!in.Take("validity period", 2 * validity_octets, skipped)) return false;
+    }
+    time_stamp_.clear();
+    time_stamp_seconds_.reset();
+    return user_data();
+  };
 
   const bool ok = [&] {
     uint8_t centre_length;
@@ -114,6 +121,16 @@ bool PDU::DecodePDU() {
     }
 
     if (!in.Octet("first octet", tp_header_)) return false;
+    switch (tp_header_ & kMessageTypeBits) {
+      case kSubmit:
+        message_type_ = pdu::MessageType::kSubmit;
+        return submit();
+      case kStatusReport:
+        message_type_ = pdu::MessageType::kStatusReport;
+        return pdu::DecodeStatusReport(in, tp_header_, report_);
+      default:
+        break;
+    }
     uint8_t sender_length;
     if (!in.Octet("sender address length", sender_length)) return false;
     if (!in.Octet("sender type of address", sender_type_of_addr_)) return false;
@@ -129,13 +146,10 @@ bool PDU::DecodePDU() {
     tp_data_code_ = data_code;
     std::string_view stamp;
     if (!in.Take("time stamp", kTimeStampDigits, stamp)) return false;
-    time_stamp_ = pdu::FormatTimeStamp(pdu::SwapSemiOctets(stamp));
-
-    const bool has_header = (tp_header_ & kUserDataHeader) != 0;
-    if (tp_data_code_ & kUcs2Bit) return DecodeUcs2UserData(in, has_header, sms_text_);
-    uint8_t length;
-    if (!in.Octet("user-data length", length)) return false;
-    return DecodeGsm7UserData(in, length, has_header, sms_text_);
+    const std::string digits = pdu::SwapSemiOctets(stamp);
+    time_stamp_ = pdu::FormatTimeStamp(digits);
+    time_stamp_seconds_ = pdu::TimeStampSeconds(digits);
+    return user_data();
   }();
 
   pdu_.erase(0, pdu_.size() - in.Remaining());

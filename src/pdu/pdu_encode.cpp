@@ -1,9 +1,13 @@
-#include "pdu/gsm_alphabet.h"
 #include "pdu/hex.h"
 #include "pdu/number.h"
 #include "pdu/pdu.h"
-#include "pdu/septets.h"
-#include "pdu/ucs2.h"
+#include "pdu/user_data.h"
+
+namespace {
+
+constexpr uint8_t kUserDataHeader = 0x40;  // TP-UDHI in the first octet
+
+}  // namespace
 
 std::string PDU::MSISDN() const { return pdu::WithoutPlus(msisdn_); }
 
@@ -23,16 +27,10 @@ void PDU::EncodePDU() {
     address += 'F';
   }
 
-  // 7-bit: the length counts septets (an extension character takes two).
-  const bool gsm7 = tp_data_code_ == 0;
-  const std::string septets = gsm7 ? pdu::TextToSeptets(sms_text_) : std::string();
-  const std::string ucs2 = gsm7 ? std::string() : pdu::EncodeUCS2Hex(sms_text_);
-  const size_t user_data_length = gsm7 ? septets.size() : ucs2.size() / 2;
-
   std::string out;
-  out.reserve(24 + address.size() + 2 * septets.size() + ucs2.size());
+  out.reserve(24 + address.size() + 2 * user_data_header_.size() + 4 * sms_text_.size());
   out += pdu::PadHex2(smsc_type_of_addr_);
-  pdu::AppendHexField(out, tp_header_);
+  pdu::AppendHexField(out, user_data_header_.empty() ? tp_header_ : tp_header_ | kUserDataHeader);
   pdu::AppendHexField(out, tp_msg_ref_);
   pdu::AppendHexField(out, static_cast<uint32_t>(digits));
   pdu::AppendHexField(out, sender_type_of_addr_);
@@ -40,11 +38,7 @@ void PDU::EncodePDU() {
   pdu::AppendHexField(out, tp_protocol_id_);
   pdu::AppendHexField(out, static_cast<uint32_t>(tp_data_code_));
   pdu::AppendHexField(out, tp_validity_);
-  pdu::AppendHexField(out, static_cast<uint32_t>(user_data_length));
-  if (gsm7) {
-    pdu::AppendPackedHex(out, septets);
-  } else {
-    out += ucs2;
-  }
+  // 7-bit: the length counts septets (an extension character takes two).
+  pdu::AppendUserData(out, user_data_header_, sms_text_, tp_data_code_ != 0);
   pdu_ = std::move(out);
 }

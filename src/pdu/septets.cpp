@@ -8,12 +8,12 @@ namespace pdu {
 
 namespace {
 
-// Packs the septets least significant bit first, handing each finished
-// octet to emit.
+// Packs the septets least significant bit first after fill_bits zero bits
+// (fewer than 8), handing each finished octet to emit.
 template <typename Emit>
-void Pack(std::string_view septets, Emit emit) {
+void Pack(std::string_view septets, unsigned fill_bits, Emit emit) {
   uint32_t acc = 0;
-  int bits = 0;
+  int bits = static_cast<int>(fill_bits);
   for (const char s : septets) {
     acc |= static_cast<uint32_t>(static_cast<uint8_t>(s) & 0x7F) << bits;
     bits += 7;
@@ -26,15 +26,16 @@ void Pack(std::string_view septets, Emit emit) {
   if (bits > 0) emit(static_cast<uint8_t>(acc & 0xFF));
 }
 
-size_t PackedSize(size_t septets) { return (septets * 7 + 7) / 8; }
+size_t PackedSize(size_t septets, unsigned fill_bits) { return (fill_bits + septets * 7 + 7) / 8; }
 
 }  // namespace
 
-void AppendPackedHex(std::string& out, std::string_view septets) {
+void AppendPackedHex(std::string& out, std::string_view septets, unsigned fill_bits) {
+  fill_bits %= 8;
   const size_t at = out.size();
-  out.resize(at + 2 * PackedSize(septets.size()));
+  out.resize(at + 2 * PackedSize(septets.size(), fill_bits));
   char* p = out.data() + at;
-  Pack(septets, [&p](uint8_t octet) { p = WriteHexOctet(p, octet); });
+  Pack(septets, fill_bits, [&p](uint8_t octet) { p = WriteHexOctet(p, octet); });
 }
 
 std::string UnpackSeptets(std::string_view octets, size_t count, size_t skip_bits) {

@@ -18,8 +18,9 @@ std::string UnpackSeptets(std::string_view octets, size_t count, size_t skip_bit
 // the length octet itself.
 size_t SeptetCount(size_t octet_count, unsigned length_octet);
 
-// Appends the packed septets as hex: ceil(7 * count / 8) octets, the spare
-// high bits of the last octet 0.
-void AppendPackedHex(std::string& out, std::string_view septets);
+// Appends the packed septets as hex: ceil((fill_bits + 7 * count) / 8)
+// octets, the fill bits in front and the spare high bits of the last octet 0.
+// Fill bits bring text after a user-data header to a septet boundary.
+void AppendPackedHex(std::string& out, std::string_view septets, unsigned fill_bits = 0);
 
 }  // namespace pdu

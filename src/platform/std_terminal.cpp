@@ -23,6 +23,8 @@ void StdTerminal::WriteError(std::string_view text) { WriteAll(STDERR_FILENO, te
 
 bool StdTerminal::ReadLine(std::string& line) {
   // Read byte by byte so nothing past the line is taken from a shared stdin.
+  // CR LF, LF and a lone CR each end a line; the LF of a CR LF may come
+  // with the next call.
   line.clear();
   bool any = false;
   for (;;) {
@@ -30,11 +32,18 @@ bool StdTerminal::ReadLine(std::string& line) {
     const ssize_t n = ::read(STDIN_FILENO, &c, 1);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return any;
+    if (after_cr_) {
+      after_cr_ = false;
+      if (c == '\n') continue;
+    }
     any = true;
     if (c == '\n') break;
+    if (c == '\r') {
+      after_cr_ = true;
+      break;
+    }
     line += c;
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
 }
 

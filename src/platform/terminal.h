@@ -23,4 +23,7 @@ class StdTerminal : public Terminal {
   void WriteError(std::string_view text) override;
   bool ReadLine(std::string& line) override;
   bool IsTerminal() const override;
+
+ private:
+  bool after_cr_ = false;  // the last line ended with CR: an LF next is its end too
 };

@@ -17,7 +17,7 @@ bool clsFile::AppendTextFile(const std::string& content, LogKind typeoffile) {
   const std::string name = LogFileName(typeoffile, std::time(nullptr));
   const std::string folder = LogFolder();
   (void)platform::MakeFolder(folder);
-  return platform::AppendToFile(folder + "/" + name, content + "\r\n") == 0;
+  return platform::AppendToFile(folder + "/" + name, content + "\n") == 0;
 }
 
 std::string clsFile::ReadFile(const std::string& FileName) {

@@ -10,7 +10,7 @@ enum class LogKind { kReceived = 0, kSent = 1, kSimContacts = 2, kPhoneContacts 
 
 class clsFile {
  public:
-  // content is followed by CR LF. True when it was written: a reader that
+  // content is followed by LF. True when it was written: a reader that
   // deletes what it logged must know.
   bool AppendTextFile(const std::string& content, LogKind typeoffile);
   // Whole file unchanged; "" when it cannot be read.

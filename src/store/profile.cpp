@@ -1,5 +1,6 @@
 #include "store/profile.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/file_io.h"
@@ -56,14 +57,13 @@ std::string OneLine(std::string_view in) {
 Document::Document(std::string_view text) {
   size_t pos = 0;
   while (pos < text.size()) {
-    const size_t lf = text.find('\n', pos);
-    const size_t stop = lf == std::string_view::npos ? text.size() : lf;
-    size_t content_end = stop;
-    if (lf != std::string_view::npos && stop > pos && text[stop - 1] == '\r') --content_end;
-    std::string raw(text.substr(pos, content_end - pos));
-    std::string end(text.substr(content_end, lf == std::string_view::npos ? 0 : stop + 1 - content_end));
+    const size_t stop = std::min(text.find_first_of("\r\n", pos), text.size());
+    size_t next = stop == text.size() ? stop : stop + 1;
+    if (next < text.size() && text[stop] == '\r' && text[next] == '\n') ++next;  // CR LF
+    std::string raw(text.substr(pos, stop - pos));
+    std::string end(text.substr(stop, next - stop));
     lines_.push_back(Parse(std::move(raw), std::move(end), lines_.empty()));
-    pos = lf == std::string_view::npos ? text.size() : lf + 1;
+    pos = next;
   }
 }
 

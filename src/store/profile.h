@@ -9,7 +9,7 @@
 // "#" are comments, and lines before the first section or without "=" are
 // not entries; all of them are kept as they are.
 //
-// Line ends: LF and CR LF are both read; lines that a write adds end with LF,
+// Line ends: CR LF, LF and a lone CR are all read; lines that a write adds end with LF,
 // and every line that a write does not replace keeps its bytes, line end
 // included. A line break inside a name or a value written by the program
 // becomes one blank (CR LF, CR and LF alike), so an entry always stays on one
@@ -75,7 +75,7 @@ class Document {
   enum class Kind { kBlank, kHeader, kEntry, kOther };
   struct Line {
     std::string raw;  // without its line end
-    std::string end;  // "\n", "\r\n" or "" for a last line without one
+    std::string end;  // "\n", "\r\n", "\r" or "" for a last line without one
     Kind kind = Kind::kOther;
     std::string name;  // section name of a header, key of an entry
     std::string value;

@@ -2,16 +2,13 @@
 // Which modem error codes pass of their own accord (congestion, a network
 // that is briefly away) and so are worth another try of the same command,
 // and which won't (an unknown number, barring, no SIM): those are never
-// tried again, as a second try can only fail the same way or do harm.
-#include <optional>
-#include <string_view>
+// tried again, as a second try can only fail the same way or do harm. The
+// words for each code are in text/modem_errors.h.
+namespace text {
 
-namespace modem_errors {
+// True for a +CMS ERROR (27.005) code that passes.
+bool IsPassingCmsError(int code);
+// True for a +CME ERROR (27.007) code that passes.
+bool IsPassingCmeError(int code);
 
-enum class Family { kCms, kCme };  // "+CMS ERROR: n" (27.005), "+CME ERROR: n" (27.007)
-
-// A few words on the cause when `code` of `family` passes; nothing when it
-// won't pass or is not known to pass.
-std::optional<std::string_view> PassingCause(Family family, int code);
-
-}  // namespace modem_errors
+}  // namespace text

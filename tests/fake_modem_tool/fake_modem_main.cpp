@@ -1,18 +1,18 @@
 // fake_modem: the test modem as a program of its own, for trying the
-// program by hand. Prints the pty's slave path on stdout, then serves until
-// stdin closes or a signal arrives.
-//
-//   fake_modem [--messages=N] [--contacts=N] [--memory=SM|ME] [--echo-off]
-//              [--lf-only] [--delay=MS] [--silent] [--verbose]
-// It answers at once unless --delay says otherwise; --silent never answers;
-// --verbose lists the commands it received on stderr at the end.
+// program by hand or from a script. Prints the pty's slave path on stdout,
+// then serves until a signal arrives or, when stdin is a terminal, until
+// stdin closes (Ctrl-D). Run in the background of a script, where stdin is
+// not a terminal, it serves until SIGINT or SIGTERM.
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -20,7 +20,25 @@
 
 namespace {
 
-// A stored SMS-DELIVER in the 7-bit alphabet ("hellohello").
+constexpr const char* kUsage =
+    "usage: fake_modem [options]\n"
+    "A GSM modem on a pseudo-terminal. Prints the terminal's path, then answers\n"
+    "AT commands in PDU mode until Ctrl-D (stdin a terminal), SIGINT or SIGTERM.\n"
+    "\n"
+    "  --link PATH      also make PATH a symbolic link to the terminal, the same\n"
+    "                   path on every run (an old link there is replaced; it is\n"
+    "                   removed again at the end)\n"
+    "  --messages=N     N unread messages stored (index 1 to N)\n"
+    "  --contacts=N     N phonebook entries stored (index 1 to N)\n"
+    "  --memory=SM|ME   the memory that holds them (default SM)\n"
+    "  --echo-off       start with echo off (as after ATE0)\n"
+    "  --lf-only        end reply lines with LF alone\n"
+    "  --delay=MS       wait MS milliseconds before each reply\n"
+    "  --silent         never answer\n"
+    "  --verbose        list the commands received on stderr at the end\n"
+    "  --help           this text\n";
+
+// A stored SMS-DELIVER in the 7-bit alphabet ("How are you?").
 const char kDeliver[] = "07911326040000F0040B911346610089F60000208062917314080CC8F71D14969741F977FD07";
 
 struct Options {
@@ -32,6 +50,8 @@ struct Options {
   int delay_ms = 0;
   bool silent = false;
   bool verbose = false;
+  bool help = false;
+  std::string link;
 };
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -49,6 +69,10 @@ bool Parse(int argc, char** argv, Options& o) {
       o.memory = v;
     } else if (const char* v = value("--delay=")) {
       o.delay_ms = std::atoi(v);
+    } else if (const char* v = value("--link=")) {
+      o.link = v;
+    } else if (arg == "--link" && i + 1 < argc) {
+      o.link = argv[++i];
     } else if (arg == "--echo-off") {
       o.echo = false;
     } else if (arg == "--lf-only") {
@@ -57,6 +81,8 @@ bool Parse(int argc, char** argv, Options& o) {
       o.silent = true;
     } else if (arg == "--verbose") {
       o.verbose = true;
+    } else if (arg == "--help" || arg == "-h") {
+      o.help = true;
     } else {
       return false;
     }
@@ -64,19 +90,53 @@ bool Parse(int argc, char** argv, Options& o) {
   return true;
 }
 
+// Points `link` at `target`: a new link is made beside it and renamed over
+// it, so a reader never finds the path missing. Only a symbolic link (or
+// nothing) is replaced; a file or folder standing there is kept.
+bool MakeLink(const std::string& link, const std::string& target) {
+  struct stat st;
+  if (::lstat(link.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+    std::cerr << "fake_modem: " << link << " exists and is not a symbolic link\n";
+    return false;
+  }
+  const std::string fresh = link + ".new-" + std::to_string(::getpid());
+  if (::symlink(target.c_str(), fresh.c_str()) != 0 || ::rename(fresh.c_str(), link.c_str()) != 0) {
+    std::cerr << "fake_modem: cannot link " << link << ": " << std::strerror(errno) << "\n";
+    ::unlink(fresh.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Removes the link only while it still points at our terminal: a modem
+// started after us may have taken the path over.
+void RemoveLink(const std::string& link, const std::string& target) {
+  char buf[4096];
+  const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf);
+  if (n > 0 && std::string(buf, static_cast<size_t>(n)) == target) ::unlink(link.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
   if (!Parse(argc, argv, options)) {
-    std::cerr << "usage: fake_modem [--messages=N] [--contacts=N] [--memory=SM|ME] [--echo-off]\n"
-                 "                  [--lf-only] [--delay=MS] [--silent] [--verbose]\n";
+    std::cerr << kUsage;
     return 2;
   }
-  // Signals are taken through a descriptor; the modem's thread inherits the mask.
+  if (options.help) {
+    std::cout << kUsage;
+    return 0;
+  }
+  // Signals are taken through a descriptor; the modem's thread inherits the
+  // mask. A shell starts background jobs with SIGINT ignored, and an ignored
+  // signal never reaches the descriptor: take it back first.
   sigset_t signals;
   sigemptyset(&signals);
-  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, s);
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) {
+    signal(s, SIG_DFL);
+    sigaddset(&signals, s);
+  }
   sigprocmask(SIG_BLOCK, &signals, nullptr);
   signal(SIGPIPE, SIG_IGN);
   const int signal_fd = signalfd(-1, &signals, SFD_CLOEXEC);
@@ -95,18 +155,23 @@ int main(int argc, char** argv) {
     modem.AddFault("", Fault::Delay(milliseconds(options.delay_ms)));
     modem.AddFault("", Fault::Delay(milliseconds(options.delay_ms)).AfterPdu());
   }
+  if (!options.link.empty() && !MakeLink(options.link, modem.SlavePath())) return 1;
 
   std::cout << modem.SlavePath() << std::endl;
 
-  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signal_fd, POLLIN, 0}};
+  // Only a terminal's end of input means "stop": a script's background job
+  // has /dev/null there, which would end the modem at once.
+  const bool watch_stdin = ::isatty(STDIN_FILENO) == 1;
+  pollfd fds[2] = {{signal_fd, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
   for (;;) {
-    if (poll(fds, 2, -1) < 0) continue;
-    if (fds[1].revents != 0) break;
-    if (fds[0].revents != 0) {
+    if (poll(fds, watch_stdin ? 2 : 1, -1) < 0) continue;
+    if (fds[0].revents != 0) break;
+    if (watch_stdin && fds[1].revents != 0) {
       char buf[256];
       if (read(STDIN_FILENO, buf, sizeof buf) <= 0) break;
     }
   }
+  if (!options.link.empty()) RemoveLink(options.link, modem.SlavePath());
   if (options.verbose) {
     for (const std::string& c : modem.Commands()) std::cerr << c << "\n";
   }

@@ -120,6 +120,19 @@ TEST(FakeModemTest, LastWriteFallsBetweenTheAskAndTheReply) {
   }
 }
 
+// Skipped-time spans end at the program's next write: the count must have
+// it the moment write() returns, long before the modem's thread reads it.
+TEST(FakeModemTest, BytesFromProgramCountsAWriteAtOnce) {
+  FakeModem modem;
+  modem.SetEcho(false);
+  Port port(modem.SlavePath());
+  for (size_t round = 1; round <= 200; ++round) {
+    port.Write("AT\r");
+    ASSERT_EQ(modem.BytesFromProgram(), 3 * round) << "round " << round;
+    ASSERT_EQ(port.Read(6), "\r\nOK\r\n");
+  }
+}
+
 TEST(FakeModemTest, BusyPortKeepsOthersOut) {
   FakeModem modem;
   BusyPort busy(modem.SlavePath());

@@ -5,7 +5,7 @@
 
 namespace {
 
-// An SMS-DELIVER in the 7-bit alphabet ("hellohello"), with a 7-octet
+// An SMS-DELIVER in the 7-bit alphabet ("How are you?"), with a 7-octet
 // service-centre field: 30 octets after it.
 const std::string kDeliver = "07911326040000F0040B911346610089F60000208062917314080CC8F71D14969741F977FD07";
 // An SMS-SUBMIT without service-centre address: 23 octets after "00".
@@ -67,7 +67,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "\r\nOK\r\n\r\n+CPBR: (1-250),40,14\r\n\r\nOK\r\n"},
         Exchange{"UnknownPhonebook", false, "AT+CPBS=\"XX\"\r", "\r\n+CME ERROR: 3\r\n"},
         Exchange{"ReadOutOfRange", false, "AT+CPBR=1,251\r", "\r\n+CME ERROR: 21\r\n"},
-        Exchange{"WriteNothing", false, "AT+CPBW=\r", "\r\nERROR\r\n"}),
+        Exchange{"WriteNothing", false, "AT+CPBW=\r", "\r\nERROR\r\n"},
+        Exchange{"Identity", false, "AT+CGMI\rat+cgmm\rAT+CGSN\r",
+                 "\r\nExample Modems\r\n\r\nOK\r\n\r\nEM-100\r\n\r\nOK\r\n\r\n490154203237518\r\n\r\nOK\r\n"},
+        Exchange{"SignalAndSim", true, "AT+CSQ\rAT+CPIN?\r",
+                 "AT+CSQ\r\r\n+CSQ: 21,99\r\n\r\nOK\r\nAT+CPIN?\r\r\n+CPIN: READY\r\n\r\nOK\r\n"},
+        Exchange{"SignalRange", false, "AT+CSQ=?\r", "\r\n+CSQ: (0-31,99),(0-7,99)\r\n\r\nOK\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InterpreterTest, ListsUnreadOnceThenAllAndDeletes) {

@@ -32,6 +32,21 @@ TEST(ProgramRunnerTest, StdinIsEmptyOrTheGivenText) {
   EXPECT_EQ(shell.Run({"-c", "cat"}, RunOptions().WithInput("1\n2\n")).out, "1\n2\n");
 }
 
+// Input held back until a prompt shows, and then a while: it goes out only
+// to a program that is still there to take it.
+TEST(ProgramRunnerTest, TypesAfterThePromptOnlyWhileTheProgramRuns) {
+  Program shell("/bin/sh");
+  const RunOptions options = RunOptions().WithInput("x\n").TypedAfter("ready", milliseconds(200));
+  const RunResult waits = shell.Run({"-c", "echo ready; read l; echo \"<$l>\""}, options);
+  EXPECT_TRUE(waits.input_typed) << waits;
+  EXPECT_EQ(waits.out, "ready\n<x>\n");
+  EXPECT_GE(waits.elapsed, milliseconds(200));
+
+  const RunResult gone = shell.Run({"-c", "echo ready"}, options);
+  EXPECT_FALSE(gone.input_typed) << gone;
+  EXPECT_EQ(gone.exit_code, 0);
+}
+
 TEST(ProgramRunnerTest, KillsAProgramThatHangs) {
   Program shell("/bin/sh");
   const RunResult r = shell.Run({"-c", "sleep 30"}, RunOptions().WithTimeout(milliseconds(300)));

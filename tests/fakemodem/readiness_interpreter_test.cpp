@@ -29,15 +29,15 @@ TEST_F(ReadinessTest, QueriesOfAReadyModem) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"AT+CGMI\r", "\r\nQuorvex Test Modems\r\n\r\nOK\r\n"},
-      {"AT+CGMM\r", "\r\nQT-100\r\n\r\nOK\r\n"},
+      {"AT+CGMI\r", "\r\nExample Modems\r\n\r\nOK\r\n"},
+      {"AT+CGMM\r", "\r\nEM-100\r\n\r\nOK\r\n"},
       {"AT+CGMR\r", "\r\n1.2.3\r\n\r\nOK\r\n"},
       {"AT+CGSN\r", "\r\n490154203237518\r\n\r\nOK\r\n"},
       {"AT+CIMI\r", "\r\n001010123456789\r\n\r\nOK\r\n"},
       {"AT+CPIN?\r", "\r\n+CPIN: READY\r\n\r\nOK\r\n"},
       {"AT+CREG?\r", "\r\n+CREG: 0,1\r\n\r\nOK\r\n"},
       {"AT+COPS?\r", "\r\n+COPS: 0,0,\"Test Network\",0\r\n\r\nOK\r\n"},
-      {"AT+CSQ\r", "\r\n+CSQ: 20,99\r\n\r\nOK\r\n"},
+      {"AT+CSQ\r", "\r\n+CSQ: 21,99\r\n\r\nOK\r\n"},
       {"AT+CSCA?\r", "\r\n+CSCA: \"+6596845999\",145\r\n\r\nOK\r\n"},
       {"AT+CPMS?\r", "\r\n+CPMS: \"SM\",1,30,\"SM\",1,30,\"SM\",1,30\r\n\r\nOK\r\n"},
       {"AT+CPIN=1234\r", "\r\n+CME ERROR: 3\r\n"},
@@ -77,7 +77,7 @@ TEST_F(ReadinessTest, LockedOrMissingSimRefusesWhatLivesOnIt) {
     EXPECT_EQ(Say("AT+CMGS=23\r"), c.message);
     EXPECT_EQ(Say("AT+CPBR=1\r"), c.phonebook);
     EXPECT_EQ(Say("AT+CIMI\r"), c.phonebook);
-    EXPECT_EQ(Say("AT+CGMI\r"), "\r\nQuorvex Test Modems\r\n\r\nOK\r\n") << "the modem itself still answers";
+    EXPECT_EQ(Say("AT+CGMI\r"), "\r\nExample Modems\r\n\r\nOK\r\n") << "the modem itself still answers";
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "text/error.h"
@@ -43,7 +44,7 @@ TEST_F(CmdLineTest, ProgramNameAloneGivesSendlogWithBothMessages) {
   EXPECT_EQ(cmd.Reaction(), "dump");
   EXPECT_EQ(cmd.ReadSMSMem(), "SM");
   EXPECT_FALSE(cmd.VerifyOK());
-  EXPECT_EQ(cmd.ErrMsg(), "Text message is empty!\r\nThe mobile number is missing!");
+  EXPECT_EQ(cmd.ErrMsg(), "Text message is empty!\nThe mobile number is missing!");
 }
 
 struct FieldCase {
@@ -171,12 +172,12 @@ TEST_F(CmdLineTest, VerifyInitChecksSpeedAndStopBits) {
     const char* options;
     const char* err;
   } cases[] = {
-      {" /action=init", "Invalid baud rate (9600,19200,38400,57600,115200)\r\n"},
+      {" /action=init", "Invalid baud rate (9600,19200,38400,57600,115200)\n"},
       {" /action=init /baud=14400", ""},
       {" /action=init /baud=256000 /stopbits=2", ""},
-      {" /action=init /baud=9600 /stopbits=3", "Invalid stopbits (0-2)\r\n"},
+      {" /action=init /baud=9600 /stopbits=3", "Invalid stopbits (0-2)\n"},
       {" /action=init /baud=300 /stopbits=9",
-       "Invalid baud rate (9600,19200,38400,57600,115200)\r\nInvalid stopbits (0-2)\r\n"},
+       "Invalid baud rate (9600,19200,38400,57600,115200)\nInvalid stopbits (0-2)\n"},
       {" /action=frobnicate", ""},
       {" /action=at", ""},
   };
@@ -212,10 +213,10 @@ TEST_F(CmdLineTest, RetriesOfTheSendsAreZeroToFive) {
       {" /action=send /mobile=91234567 /msg=a", 0, ""},
       {" /action=sendlog /mobile=91234567 /msg=a /retries=5", 5, ""},
       {" /action=send /mobile=91234567 /msg=a /RETRIES=2.5", 2, ""},
-      {" /action=send /mobile=91234567 /msg=a /retries=6", 0, "Invalid retries (0-5)\r\n"},
-      {" /action=send /mobile=91234567 /msg=a /retries=", 0, "Invalid retries (0-5)\r\n"},
+      {" /action=send /mobile=91234567 /msg=a /retries=6", 0, "Invalid retries (0-5)\n"},
+      {" /action=send /mobile=91234567 /msg=a /retries=", 0, "Invalid retries (0-5)\n"},
       {" /action=send /retries=x", 0,
-       "Text message is empty!\r\nThe mobile number is missing!\r\nInvalid retries (0-5)\r\n"},
+       "Text message is empty!\nThe mobile number is missing!\nInvalid retries (0-5)\n"},
       {" /action=read /retries=9", 0, ""},
   };
   for (const auto& c : cases) {
@@ -250,13 +251,12 @@ TEST_F(CmdLineTest, DefaultDeviceComesFromStoredPort) {
 }
 
 TEST_F(CmdLineTest, HelpTextHasFourteenLines) {
-  const std::string help = clsCmdLine().HelpText();
-  size_t lines = 0;
-  for (size_t at = help.find("\r\n"); at != std::string::npos; at = help.find("\r\n", at + 2)) ++lines;
-  EXPECT_EQ(lines, 14u);
-  EXPECT_EQ(help.substr(0, 23), "Quorvex /port=(1-255)\r\n");
-  EXPECT_NE(help.find("[/mobile=(No1;No2;No3...)] \r\n"), std::string::npos);
-  EXPECT_NE(help.find("\r\n\r\nVisit "), std::string::npos);
+  const std::string help = clsCmdLine::HelpText();
+  EXPECT_EQ(std::count(help.begin(), help.end(), '\n'), 14);
+  EXPECT_EQ(help.find('\r'), std::string::npos);
+  EXPECT_EQ(help.substr(0, 22), "Quorvex /port=(1-255)\n");
+  EXPECT_NE(help.find("[/mobile=(No1;No2;No3...)] \n"), std::string::npos);
+  EXPECT_NE(help.find("\n\nVisit "), std::string::npos);
 }
 
 }  // namespace

@@ -7,26 +7,27 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-const std::string kQuit = "\r\nPress ENTER to quit\r\n";
+const std::string kQuit = "\nPress ENTER to quit\n";
 const std::string kHelp =
-    "Quorvex /port=(1-255)\r\n"
-    "[/baud=(9600,19200,38400,57600,115200)]\r\n"
-    "[/stopbits=(0-2)]\r\n"
+    "Quorvex /port=(1-255)\n"
+    "[/baud=(9600,19200,38400,57600,115200)]\n"
+    "[/stopbits=(0-2)]\n"
     "[/action=(init,send,sendlog,importphone,importsim,exportphone {/file=filename},"
-    "exportsim {/file=filename},read,readall,about)]\r\n"
-    "[/newsms=(dump,file,run $AppPath)]\r\n"
-    "[/mobile=(No1;No2;No3...)] \r\n"
-    "[/msg=(your text message)]\r\n"
-    "[/readmem=(SM,ME)]\r\n"
-    "[/delay=(1-10)]\r\n"
-    "[/ccode=(xxx)]\r\n"
-    "[/quiet]\r\n"
-    "[/help Or /?]\r\n"
-    "\r\n"
-    "Visit https://quorvex.example.org for more information\r\n";
+    "exportsim {/file=filename},read,readall,about)]\n"
+    "[/newsms=(dump,file,run $AppPath)]\n"
+    "[/mobile=(No1;No2;No3...)] \n"
+    "[/msg=(your text message)]\n"
+    "[/readmem=(SM,ME)]\n"
+    "[/delay=(1-10)]\n"
+    "[/ccode=(xxx)]\n"
+    "[/quiet]\n"
+    "[/help Or /?]\n"
+    "\n"
+    "Visit https://quorvex.example.org for more information\n";
 
 struct Case {
   std::vector<std::string> args;
@@ -38,17 +39,17 @@ struct Case {
 TEST(ProgramTest, CommandsPrintExactlyAndEndWithTheirStatus) {
   const Case cases[] = {
       {{"/action=about"},
-       "Quorvex version 2004.1.4\r\nVisit https://quorvex.example.org\r\n" + kQuit, 0, "about"},
+       "Quorvex version 2004.1.4\nVisit https://quorvex.example.org\n" + kQuit, 0, "about"},
       {{"/help"}, kHelp + kQuit, 0, "help"},
       {{"/?", "/action=about"}, kHelp + kQuit, 0, "help runs no action"},
       {{"/quiet", "/help"}, kHelp + kQuit, 0, "help even under /quiet"},
-      {{"/action=send"}, "Text message is empty!\r\nThe mobile number is missing!" + kQuit, 2,
+      {{"/action=send"}, "Text message is empty!\nThe mobile number is missing!" + kQuit, 2,
        "both send messages"},
-      {{"/action=sendlog", "/mobile=91234567"}, "Text message is empty!\r\n" + kQuit, 2, "no text"},
+      {{"/action=sendlog", "/mobile=91234567"}, "Text message is empty!\n" + kQuit, 2, "no text"},
       {{"/action=send", "/msg=hi", "/mobile=abc"}, "The mobile number is missing!" + kQuit, 2,
        "no number survives the cleaning"},
-      {{"/action=init"}, "Invalid baud rate (9600,19200,38400,57600,115200)\r\n" + kQuit, 2, "init"},
-      {{"/action=init", "/baud=9600", "/stopbits=3"}, "Invalid stopbits (0-2)\r\n" + kQuit, 2,
+      {{"/action=init"}, "Invalid baud rate (9600,19200,38400,57600,115200)\n" + kQuit, 2, "init"},
+      {{"/action=init", "/baud=9600", "/stopbits=3"}, "Invalid stopbits (0-2)\n" + kQuit, 2,
        "stop bits"},
       {{"/quiet", "/action=send"}, "", 2, "/quiet silences a failed validation"},
       {{"/quiet", "/action=about"}, "", 0, "/quiet silences everything"},
@@ -78,9 +79,13 @@ TEST(ProgramTest, CountryCodeLandsInTheProfileUnderDefaults) {
 
 TEST(ProgramTest, TypedLineAtTheQuitPromptEndsTheProgram) {
   Program program;
-  const RunResult r = program.Run({"/action=about"}, RunOptions().WithInput("anything\n"));
+  const RunResult r = program.Run({"/action=about"}, RunOptions()
+                                                         .WithInput("anything\n")
+                                                         .TypedAfter("Press ENTER to quit", 300ms)
+                                                         .WithTimeout(10s));
+  EXPECT_TRUE(r.input_typed) << "still waiting 300 ms after the prompt\n" << r;
   EXPECT_EQ(r.exit_code, 0) << r;
-  EXPECT_FALSE(r.timed_out);
+  EXPECT_FALSE(r.timed_out) << "the typed line ends the wait";
 }
 
 TEST(ProgramTest, TerminalGetsTitleAndStoredColourPipeGetsNoEscapes) {

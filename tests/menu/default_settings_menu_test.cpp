@@ -14,8 +14,8 @@ TEST_F(DefaultSettingsTest, WalkOnAnEmptyProfile) {
   Type({"", "", "", ""});
   DefaultSettingsMenu();
   EXPECT_EQ(Screen(), std::string(kCountryPrompt) + kDefaultPortPrompt +
-                          "Current default screen color is: WHITE\r\n" + kColorPrompt +
-                          "Confirmation of command is turned OFF.\r\n" + kConfirmPrompt);
+                          "Current default screen color is: WHITE\n" + kColorPrompt +
+                          "Confirmation of command is turned OFF.\n" + kConfirmPrompt);
   EXPECT_EQ(clsSettings().CountryCode(), "");
   EXPECT_EQ(clsSettings().DefaultPort(), "");
   EXPECT_EQ(Ini().find("Color"), std::string::npos) << "ENTER at the colour changes nothing";
@@ -29,10 +29,10 @@ TEST_F(DefaultSettingsTest, WalkOnAFilledProfileKeepsWhatEnterKeeps) {
   Store("CmdLineView", "True");
   Type({"", "", "", ""});
   DefaultSettingsMenu();
-  EXPECT_EQ(Screen(), "Current default country code is: 65\r\n" + std::string(kCountryPrompt) +
-                          "Current default port is: 3\r\n" + kDefaultPortPrompt +
-                          "Current default screen color is: RED\r\n" + kColorPrompt +
-                          "Confirmation of command is turned ON.\r\n" + kConfirmPrompt);
+  EXPECT_EQ(Screen(), "Current default country code is: 65\n" + std::string(kCountryPrompt) +
+                          "Current default port is: 3\n" + kDefaultPortPrompt +
+                          "Current default screen color is: RED\n" + kColorPrompt +
+                          "Confirmation of command is turned ON.\n" + kConfirmPrompt);
   EXPECT_EQ(clsSettings().CountryCode(), "65");
   EXPECT_EQ(clsSettings().DefaultPort(), "3");
   EXPECT_EQ(clsSettings().Color(), 4);
@@ -59,7 +59,7 @@ TEST_F(DefaultSettingsTest, CountryCodeAnswers) {
     EXPECT_EQ(clsSettings().CountryCode(), c.stored);
     std::string expected = kCountryPrompt;
     for (int i = 0; i < c.refusals; ++i)
-      expected += std::string("Invalid entry, only numbers are allowed!\r\n") + kCountryPrompt;
+      expected += std::string("Invalid entry, only numbers are allowed!\n") + kCountryPrompt;
     EXPECT_EQ(Screen().rfind(expected + kDefaultPortPrompt, 0), 0u);
   }
 }
@@ -84,8 +84,8 @@ TEST_F(DefaultSettingsTest, PortAnswers) {
     Type({"", ""});
     DefaultSettingsMenu();
     EXPECT_EQ(clsSettings().DefaultPort(), c.stored);
-    std::string expected = std::string(kCountryPrompt) + "Current default port is: 9\r\n" + kDefaultPortPrompt;
-    for (int i = 0; i < c.refusals; ++i) expected += std::string("Invalid entry, try again!\r\n") + kDefaultPortPrompt;
+    std::string expected = std::string(kCountryPrompt) + "Current default port is: 9\n" + kDefaultPortPrompt;
+    for (int i = 0; i < c.refusals; ++i) expected += std::string("Invalid entry, try again!\n") + kDefaultPortPrompt;
     EXPECT_EQ(Screen().rfind(expected + "Current default screen color", 0), 0u);
   }
 }
@@ -106,9 +106,9 @@ TEST_F(DefaultSettingsTest, ColourLinesAndAnswers) {
     Store("Color", c.stored ? c.stored : "");
     Type({"", "", c.answer, ""});
     DefaultSettingsMenu();
-    std::string line = c.line ? std::string("Current default screen color is: ") + c.line + "\r\n" : "";
+    std::string line = c.line ? std::string("Current default screen color is: ") + c.line + "\n" : "";
     std::string expected = std::string(kCountryPrompt) + kDefaultPortPrompt + line + kColorPrompt +
-                           "Confirmation of command is turned OFF.\r\n" + kConfirmPrompt;
+                           "Confirmation of command is turned OFF.\n" + kConfirmPrompt;
     EXPECT_EQ(Screen(), expected) << "asked once, whatever the answer";
     EXPECT_EQ(clsSettings().Color(), c.after);
   }
@@ -129,7 +129,7 @@ TEST_F(DefaultSettingsTest, ConfirmationAnswers) {
     Store("CmdLineView", c.before);
     Type({"", "", "", c.answer});
     DefaultSettingsMenu();
-    EXPECT_NE(Screen().find(std::string("Confirmation of command is turned ") + c.line + ".\r\n" + kConfirmPrompt),
+    EXPECT_NE(Screen().find(std::string("Confirmation of command is turned ") + c.line + ".\n" + kConfirmPrompt),
               std::string::npos);
     EXPECT_EQ(clsSettings().CmdLineView(), c.after);
   }

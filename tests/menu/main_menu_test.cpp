@@ -3,7 +3,9 @@
 #include "menu/menu.h"
 #include "menu_fixture.h"
 #include "menu_screens.h"
+#include "platform/program_folder.h"
 #include "text/error.h"
+#include "text/shell_quote.h"
 
 namespace {
 
@@ -69,7 +71,7 @@ TEST_F(MainMenuTest, EmptyMobileDropsTheSendCommand) {
 TEST_F(MainMenuTest, ConfirmationShowsTheCommand) {
   Store("CmdLineView", "True");
   const std::string command = " /action=init /stopbits=0 /port=3 /baud=9600";
-  const std::string confirm = "\r\nCommand: quorvex.exe" + command + "\r\nRun command? [Y/N]:";
+  const std::string confirm = "\nCommand: " + text::ShellWord(ProgramName()) + command + "\nRun command? [Y/N]:";
   const std::string asks = kPortPrompt + kBaudPrompt;
 
   Type({"I", "3", "9600", " y "});

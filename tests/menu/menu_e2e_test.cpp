@@ -15,7 +15,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
 
-const std::string kContinue = "\r\nPress ENTER to continue\r\n";
+const std::string kContinue = "\nPress ENTER to continue\n";
 const std::string kBrightWhite = "\x1b[0;40;97m";
 const std::string kBrightGreen = "\x1b[0;40;92m";
 
@@ -36,13 +36,23 @@ TEST(MenuProgramTest, QuitOrEndOfInputAtTheMenuEndsQuietly) {
   EXPECT_FALSE(program.Exists("quorvex.ini")) << "quitting writes nothing";
 }
 
+// Answers typed on another system, or piped from a file with CR line ends.
+TEST(MenuProgramTest, AnswersEndedByCrLfOrALoneCrAreEachOneAnswer) {
+  Program program;
+  for (const char* typed : {"x\r\nx\r\nq\r\n", "x\rx\rq\r", "x\r\nx\rq\n"}) {
+    const RunResult r = program.Run({}, Typed(typed));
+    EXPECT_EQ(r.out, kMainMenu + kMainMenu + kMainMenu) << "two refused choices, then Q: " << r;
+    EXPECT_EQ(r.exit_code, 0) << r;
+  }
+}
+
 TEST(MenuProgramTest, DeclinedCommandDoesNotRunAndQQuits) {
   FakeModem modem;
   Program program;
   program.WriteFile("quorvex.ini", ProfileWithModem(modem, "CmdLineView=True\n"));
   const RunResult r = program.Run({}, Typed("I\n3\n9600\n\nQ\n"));
   EXPECT_EQ(r.out, kMainMenu + kPortPrompt + kBaudPrompt +
-                       "\r\nCommand: quorvex.exe /action=init /stopbits=0 /port=3 /baud=9600\r\n"
+                       "\nCommand: quorvex /action=init /stopbits=0 /port=3 /baud=9600\n"
                        "Run command? [Y/N]:" +
                        kMainMenu)
       << r;
@@ -53,7 +63,7 @@ TEST(MenuProgramTest, DeclinedCommandDoesNotRunAndQQuits) {
 
 struct PathCase {
   std::string typed;    // the answers, one a line
-  std::string command;  // what the confirmation shows
+  std::string command;  // what the confirmation shows after the program name, quoted for a shell
   std::vector<std::string> retries;
 };
 
@@ -62,22 +72,22 @@ struct PathCase {
 TEST(MenuProgramTest, EveryMenuPathBuildsItsCommand) {
   const PathCase cases[] = {
       {"I\nx\n\n3\nfast\n\n14400\n", " /action=init /stopbits=0 /port=3 /baud=14400",
-       {"Invalid port number, try again!\r\n", "Invalid baud rate, try again!\r\n" + kBaudPrompt +
-                                                   "Invalid baud rate, try again!\r\n"}},
-      {"s\ni\n91234567;99876543\n\nHello\n", " /action=sendlog /port=IR /mobile=91234567;99876543 /msg=Hello",
-       {kMessagePrompt + "Empty message, try again!\r\n" + kMessagePrompt}},
+       {"Invalid port number, try again!\n", "Invalid baud rate, try again!\n" + kBaudPrompt +
+                                                   "Invalid baud rate, try again!\n"}},
+      {"s\ni\n91234567;99876543\n\nHello\n", " /action=sendlog /port=IR '/mobile=91234567;99876543' /msg=Hello",
+       {kMessagePrompt + "Empty message, try again!\n" + kMessagePrompt}},
       {"S\n2\nlist.txt\n" + std::string(161, 'a') + "\n" + std::string(160, 'b') + "\n",
        " /action=sendlog /port=2 /mobile=list.txt /msg=" + std::string(160, 'b'),
-       {"Message exceeds 160 characters, try shorten your message!\r\n"}},
-      {"S\n2\n91234567\n1 /2 cup /action=about\n1/2 cup\n", " /action=sendlog /port=2 /mobile=91234567 /msg=1/2 cup",
-       {"Message cannot contain \" /\" (a blank before a slash), try again!\r\n"}},
+       {"Message exceeds 160 characters, try shorten your message!\n"}},
+      {"S\n2\n91234567\n1 /2 cup /action=about\n1/2 cup\n", " /action=sendlog /port=2 /mobile=91234567 '/msg=1/2 cup'",
+       {"Message cannot contain \" /\" (a blank before a slash), try again!\n"}},
       {"R\na\n5\n", " /readmem=SM /newsms=file /action=readall /port=5", {kReadPrompt}},
       {"r\n\ni\n", " /readmem=SM /newsms=file /action=read /port=IR", {}},
-      {"C\n2\n5\n1\n", " /port=2 /action=importsim", {"Invalid choice, try again!\r\n" + kContactsMenu}},
+      {"C\n2\n5\n1\n", " /port=2 /action=importsim", {"Invalid choice, try again!\n" + kContactsMenu}},
       {"c\n2\n2\n", " /port=2 /action=importphone", {}},
       {"C\n2\n3\n\n  \nbook.txt\n", " /port=2 /action=exportsim /file=book.txt",
-       {"\r\nEnter filename:\r\nEnter filename:\r\nEnter filename:"}},
-      {"C\n2\n4\nmy book.txt\n", " /port=2 /action=exportphone /file=my book.txt", {}},
+       {"\nEnter filename:\nEnter filename:\nEnter filename:"}},
+      {"C\n2\n4\nmy book.txt\n", " /port=2 /action=exportphone '/file=my book.txt'", {}},
   };
   Program program;
   program.WriteFile("quorvex.ini", "[Defaults]\nCmdLineView=True\n");
@@ -85,7 +95,7 @@ TEST(MenuProgramTest, EveryMenuPathBuildsItsCommand) {
     SCOPED_TRACE(c.command);
     const RunResult r = program.Run({}, Typed(c.typed + "\nq\n"));
     EXPECT_EQ(r.exit_code, 0) << r;
-    EXPECT_THAT(r.out, HasSubstr("\r\nCommand: quorvex.exe" + c.command + "\r\nRun command? [Y/N]:" + kMainMenu)) << r;
+    EXPECT_THAT(r.out, HasSubstr("\nCommand: quorvex" + c.command + "\nRun command? [Y/N]:" + kMainMenu)) << r;
     for (const std::string& retry : c.retries) EXPECT_THAT(r.out, HasSubstr(retry)) << r;
     EXPECT_THAT(r.out, Not(HasSubstr(kContinue))) << "declined: nothing ran";
   }
@@ -96,10 +106,10 @@ TEST(MenuProgramTest, DefaultSettingsWalkOnAnEmptyProfile) {
   Program program;
   const RunResult r = program.Run({}, Typed("d\nabc\n 44 \nx\n300\nb\n y \nq\n"));
   EXPECT_EQ(r.exit_code, 0) << r;
-  EXPECT_EQ(r.out, kMainMenu + kCountryPrompt + "Invalid entry, only numbers are allowed!\r\n" + kCountryPrompt +
-                       kDefaultPortPrompt + "Invalid entry, try again!\r\n" + kDefaultPortPrompt +
-                       "Current default screen color is: WHITE\r\n" + kColorPrompt +
-                       "Confirmation of command is turned OFF.\r\n" + kConfirmPrompt + kMainMenu)
+  EXPECT_EQ(r.out, kMainMenu + kCountryPrompt + "Invalid entry, only numbers are allowed!\n" + kCountryPrompt +
+                       kDefaultPortPrompt + "Invalid entry, try again!\n" + kDefaultPortPrompt +
+                       "Current default screen color is: WHITE\n" + kColorPrompt +
+                       "Confirmation of command is turned OFF.\n" + kConfirmPrompt + kMainMenu)
       << r;
   const std::string ini = program.ReadFile("quorvex.ini");
   for (const char* line : {"CountryCode=44", "Port=300", "Color=1", "CmdLineView=True"})
@@ -111,10 +121,10 @@ TEST(MenuProgramTest, DefaultSettingsWalkOnAFilledProfile) {
   program.WriteFile("quorvex.ini", "[Defaults]\nCountryCode=65\nPort=3\nColor=1\nCmdLineView=True\n");
   const RunResult r = program.Run({}, Typed("D\n\ni\nw\n\nq\n"));
   EXPECT_EQ(r.exit_code, 0) << r;
-  EXPECT_EQ(r.out, kMainMenu + "Current default country code is: 65\r\n" + kCountryPrompt +
-                       "Current default port is: 3\r\n" + kDefaultPortPrompt +
-                       "Current default screen color is: BLUE\r\n" + kColorPrompt +
-                       "Confirmation of command is turned ON.\r\n" + kConfirmPrompt + kMainMenu)
+  EXPECT_EQ(r.out, kMainMenu + "Current default country code is: 65\n" + kCountryPrompt +
+                       "Current default port is: 3\n" + kDefaultPortPrompt +
+                       "Current default screen color is: BLUE\n" + kColorPrompt +
+                       "Confirmation of command is turned ON.\n" + kConfirmPrompt + kMainMenu)
       << r;
   const std::string ini = program.ReadFile("quorvex.ini");
   for (const char* line : {"CountryCode=65", "Port=IR", "Color=7", "CmdLineView=False"})
@@ -126,7 +136,7 @@ TEST(MenuProgramTest, BuiltCommandMeetsTheOptionChecksThenEnterOrTextAfterIt) {
   // A speed outside the twelve passes the prompt and fails the command's
   // own check; ENTER shows the menu again, any text ends the program.
   const std::string pass =
-      kMainMenu + kPortPrompt + kBaudPrompt + "Invalid baud rate (9600,19200,38400,57600,115200)\r\n" + kContinue;
+      kMainMenu + kPortPrompt + kBaudPrompt + "Invalid baud rate (9600,19200,38400,57600,115200)\n" + kContinue;
   const RunResult r = program.Run({}, Typed("I\n3\n300\n\ni\n3\n300\nx\n"));
   EXPECT_EQ(r.out, pass + pass) << r;
   EXPECT_EQ(r.exit_code, 0) << r;
@@ -151,8 +161,8 @@ TEST(MenuProgramTest, ChosenColourShowsInTheRedrawnMenuOnATerminal) {
   const RunResult pipe = program.Run({}, Typed("D\n\n\nr\n\nq\n"));
   EXPECT_EQ(pipe.exit_code, 0) << pipe;
   EXPECT_EQ(pipe.out,
-            kMainMenu + kCountryPrompt + kDefaultPortPrompt + "Current default screen color is: GREEN\r\n" +
-                kColorPrompt + "Confirmation of command is turned OFF.\r\n" + kConfirmPrompt + kMainMenu)
+            kMainMenu + kCountryPrompt + kDefaultPortPrompt + "Current default screen color is: GREEN\n" +
+                kColorPrompt + "Confirmation of command is turned OFF.\n" + kConfirmPrompt + kMainMenu)
       << pipe;
   EXPECT_THAT(program.ReadFile("quorvex.ini"), HasSubstr("Color=4"));
 }
@@ -213,8 +223,8 @@ TEST(MenuProgramTest, InitBuiltByTheMenuOnTheDefaultPortAndConfirmed) {
   const RunResult r = program.Run({}, Typed("I\n\n115200\n y \n\nq\n"));
   EXPECT_EQ(r.exit_code, 0) << r;
   EXPECT_EQ(r.out, kMainMenu + kPortPrompt + kBaudPrompt +
-                       "\r\nCommand: quorvex.exe /action=init /stopbits=0 /port=3 /baud=115200\r\n"
-                       "Run command? [Y/N]:GSM Modem/phone IS initialised\r\n" +
+                       "\nCommand: quorvex /action=init /stopbits=0 /port=3 /baud=115200\n"
+                       "Run command? [Y/N]:GSM Modem/phone IS initialised\n" +
                        kContinue + kMainMenu)
       << r;
   const std::vector<std::string> commands = modem.Commands();

@@ -24,8 +24,8 @@ struct PortCase {
 };
 
 TEST_F(PromptTest, AskPortAnswersAndRetries) {
-  const char* const invalid = "Invalid port number, try again!\r\n";
-  const char* const unset = "Default port number is not set!\r\n";
+  const char* const invalid = "Invalid port number, try again!\n";
+  const char* const unset = "Default port number is not set!\n";
   const PortCase cases[] = {
       {{"i"}, nullptr, "IR", "", 0},
       {{"I"}, nullptr, "IR", "", 0},
@@ -51,7 +51,7 @@ TEST_F(PromptTest, AskPortAnswersAndRetries) {
 TEST_F(PromptTest, AskBaudTakesAnyNumberAndRetriesTheRest) {
   Type({"", "fast", " ", "14400"});
   EXPECT_EQ(AskBaud(), "14400");
-  const std::string again = "Invalid baud rate, try again!\r\n";
+  const std::string again = "Invalid baud rate, try again!\n";
   EXPECT_EQ(Screen(), std::string(kBaudPrompt) + again + kBaudPrompt + again + kBaudPrompt + again +
                           kBaudPrompt);
   Type({"300"});
@@ -94,7 +94,7 @@ TEST_F(PromptTest, AskMessageLimitsFollowTheChosenFormat) {
     if (c.refusal) {
       Type({c.typed, "ok"});
       EXPECT_EQ(AskMessage(), "ok");
-      EXPECT_EQ(Screen(), std::string(kMessagePrompt) + c.refusal + "\r\n" + kMessagePrompt);
+      EXPECT_EQ(Screen(), std::string(kMessagePrompt) + c.refusal + "\n" + kMessagePrompt);
     } else {
       Type({c.typed});
       EXPECT_EQ(AskMessage(), c.typed);
@@ -123,8 +123,8 @@ TEST_F(PromptTest, ContactsMenuChoicesAndFileName) {
     SCOPED_TRACE(c.result);
     Type(c.typed);
     EXPECT_EQ(ContactsMenu(), c.result);
-    const std::string expected = Repeat(std::string(kContactsMenu) + "Invalid choice, try again!\r\n", c.invalid) +
-                                 kContactsMenu + Repeat("\r\nEnter filename:", c.file_asks);
+    const std::string expected = Repeat(std::string(kContactsMenu) + "Invalid choice, try again!\n", c.invalid) +
+                                 kContactsMenu + Repeat("\nEnter filename:", c.file_asks);
     EXPECT_EQ(Screen(), expected);
   }
 }

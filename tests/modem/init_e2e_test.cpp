@@ -13,9 +13,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kQuit = "\r\nPress ENTER to quit\r\n";
-const std::string kInitialised = "GSM Modem/phone IS initialised\r\n";
-const std::string kNotInitialised = "GSM Modem/phone is NOT initialised\r\n";
+const std::string kQuit = "\nPress ENTER to quit\n";
+const std::string kInitialised = "GSM Modem/phone IS initialised\n";
+const std::string kNotInitialised = "GSM Modem/phone is NOT initialised\n";
 
 struct InitCase {
   const char* name;

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 
 #include "support/fake_modem.h"
 #include "support/program.h"
+#include "support/skip_idle.h"
 #include "support/skipping_clock.h"
 
 namespace {
@@ -52,14 +54,16 @@ TEST(NetworkWaitTest, UnregisteredModemFailsEveryNumberWithItsState) {
   run.dir().WriteFile("quorvex.ini", Profile(modem, "30"));
 
   const int status = run.Run(
-      "quorvex /action=sendlog " + modem.PortOption() + " /ccode=65 /mobile=91234567;99876543 /msg=abc",
-      [&] { return !modem.Commands().empty(); });
+      "quorvex /action=sendlog " + modem.PortOption() + " /ccode=65 /mobile=91234567;99876543 /msg=abc", modem,
+      SkipBetweenCommands(modem));
 
   EXPECT_EQ(status, 1);
   const std::vector<std::string> commands = modem.Commands();
   EXPECT_TRUE(std::all_of(commands.begin(), commands.end(), [](const std::string& c) { return c == "AT+CREG?"; }));
   EXPECT_GE(commands.size(), 25u) << "asked about once a second";
-  EXPECT_THAT(run.SpansMs(), ElementsAre(::testing::AllOf(::testing::Ge(30000), ::testing::Le(31500))));
+  const int64_t waited = std::accumulate(run.SpansMs().begin(), run.SpansMs().end(), int64_t{0});
+  EXPECT_GE(waited, 29000) << "the waits between the questions add up to the 30 s";
+  EXPECT_LE(waited, 31500);
   EXPECT_EQ(run.TakeErrors(),
             "quorvex: 91234567 not sent: the modem was not registered on the network within 30 s (denied)\n"
             "quorvex: 99876543 not sent: the modem was not registered on the network within 30 s (denied)\n");

@@ -16,8 +16,8 @@ namespace {
 
 using ::testing::ElementsAre;
 
-const std::string kQuit = "\r\nPress ENTER to quit\r\n";
-const std::string kSaved = "\r\nContacts saved. Check the log folder.\r\n";
+const std::string kQuit = "\nPress ENTER to quit\n";
+const std::string kSaved = "\nContacts saved. Check the log folder.\n";
 
 // Names a phonebook read must survive: "OK" and "ERROR" inside an entry,
 // quotes and commas, letters beyond ASCII.
@@ -29,11 +29,18 @@ std::string FileName(const std::string& prefix) {
   return prefix + FormatFileDate(std::time(nullptr)) + ".txt";
 }
 
-// The lines of the entries, each followed by CR LF.
+// The lines of the entries, each followed by LF.
 std::string EntryText(const std::vector<PhonebookEntry>& entries) {
   std::string text;
-  for (const PhonebookEntry& e : entries) text += e.line + "\r\n";
+  for (const PhonebookEntry& e : entries) text += e.line + "\n";
   return text;
+}
+
+// Commands as they go down the line: each ended by CR alone.
+std::string Typed(const std::vector<std::string>& commands) {
+  std::string bytes;
+  for (const std::string& c : commands) bytes += c + "\r";
+  return bytes;
 }
 
 std::vector<std::string> Lines(const std::vector<PhonebookEntry>& entries) {
@@ -76,10 +83,10 @@ TEST_F(PhonebookTest, ImportOfAFullSimKeepsEveryEntryWhateverItsName) {
   const RunResult r = Run("importsim");
 
   EXPECT_EQ(r.exit_code, 0) << r;
-  EXPECT_THAT(modem_.Commands(), ElementsAre("AT+CPBS=\"SM\"", "AT+CPBR=?", "AT+CPBR=1,250"));
+  EXPECT_EQ(modem_.Received(), Typed({"AT+CPBS=\"SM\"", "AT+CPBR=?", "AT+CPBR=1,250"}));
   EXPECT_EQ(r.out, entries + kSaved + kQuit);
   EXPECT_THAT(program_.Logs(), ElementsAre(FileName("SIMContacts_")));
-  EXPECT_EQ(program_.ReadLog("SIMContacts_"), entries + "\r\n") << "one batch, then an empty line";
+  EXPECT_EQ(program_.ReadLog("SIMContacts_"), entries + "\n") << "one batch, then an empty line";
 }
 
 TEST_F(PhonebookTest, ExportOfAnImportedFileRebuildsThePhonebook) {
@@ -96,12 +103,12 @@ TEST_F(PhonebookTest, ExportOfAnImportedFileRebuildsThePhonebook) {
   std::string out;
   std::vector<std::string> commands = {"AT+CPBS=\"ME\""};
   for (const std::string& line : Lines(sim)) {
-    out += "Exporting => " + line + "\r\n";
+    out += "Exporting => " + line + "\n";
     commands.push_back("AT+CPBW=" + line);
   }
   commands.push_back("AT+CPBW=");
-  EXPECT_EQ(r.out, out + "Exporting => \r\n" + kQuit);
-  EXPECT_EQ(modem_.Commands(), commands);
+  EXPECT_EQ(r.out, out + "Exporting => \n" + kQuit);
+  EXPECT_EQ(modem_.Received(), Typed(commands)) << "no CR of the file's line ends goes along";
   EXPECT_EQ(Lines(modem_.Contacts("ME")), Lines(sim));
 }
 
@@ -115,15 +122,27 @@ TEST_F(PhonebookTest, TwoImportsOfADayShareOneFileAndItsExportStopsAfterTheFirst
   const std::string second = EntryText(modem_.Contacts("ME"));
 
   EXPECT_THAT(program_.Logs(), ElementsAre(FileName("PhoneContacts_")));
-  EXPECT_EQ(program_.ReadLog("PhoneContacts_"), first + "\r\n" + second + "\r\n");
+  EXPECT_EQ(program_.ReadLog("PhoneContacts_"), first + "\n" + second + "\n");
 
   // The empty line between the batches is refused and ends the export: the
   // second batch never reaches the SIM, and the exit status says so.
   const RunResult r = Run("exportsim", {"/file=logs/" + FileName("PhoneContacts_")});
   EXPECT_EQ(r.exit_code, 1) << r;
-  EXPECT_EQ(r.out, "Exporting => 1,\"91234567\",129,\"Ann\"\r\nExporting => 2,\"99876543\",129,\"Bob\"\r\n"
-                   "Exporting => \r\n" + kQuit);
+  EXPECT_EQ(r.out, "Exporting => 1,\"91234567\",129,\"Ann\"\nExporting => 2,\"99876543\",129,\"Bob\"\n"
+                   "Exporting => \n" + kQuit);
   EXPECT_EQ(modem_.Contacts("SM").size(), 2u);
+}
+
+// A day file that an older version began with CR LF lines takes the new
+// batch behind them, its old bytes untouched.
+TEST_F(PhonebookTest, ImportAppendsToADayFileBegunWithCrLf) {
+  const std::string old_batch = "1,\"91234567\",129,\"Ann\"\r\n\r\n";
+  program_.WriteFile("logs/" + FileName("SIMContacts_"), old_batch);
+  modem_.AddContact("SM", 2, "99876543", 129, "Bob");
+
+  ASSERT_EQ(Run("importsim").exit_code, 0);
+
+  EXPECT_EQ(program_.ReadLog("SIMContacts_"), old_batch + "2,\"99876543\",129,\"Bob\"\n\n");
 }
 
 // Imports that save nothing: they print nothing and leave no file.
@@ -179,6 +198,9 @@ TEST_F(PhonebookTest, ExportWritesLineByLineUntilTheModemRefuses) {
       {ann + "\n" + bob + "\n", {"/file=book.txt"}, {ann, bob, ""}, {ann, bob}, 0,
        "LF line ends of a file saved on Linux"},
       {ann + "\r\n" + bob, {"/file=book.txt"}, {ann, bob}, {ann, bob}, 0, "no line end at the end"},
+      {ann + "\r" + bob + "\r", {"/file=book.txt"}, {ann, bob, ""}, {ann, bob}, 0, "lone CR line ends"},
+      {ann + "\r\n" + bob + "\n", {"/file=book.txt"}, {ann, bob, ""}, {ann, bob}, 0,
+       "a file begun with CR LF and continued with LF"},
       {ann + "\r\n" + zed + "\r\n" + bob + "\r\n", {"/file=book.txt"}, {ann, zed}, {ann}, 1,
        "+CME ERROR stops the export; the entries before it stay written"},
       {"", {"/file=absent.txt"}, {}, {}, 1, "a missing file"},
@@ -196,7 +218,7 @@ TEST_F(PhonebookTest, ExportWritesLineByLineUntilTheModemRefuses) {
 
     EXPECT_EQ(r.exit_code, c.status) << r;
     std::string out;
-    for (const std::string& line : c.exported) out += "Exporting => " + line + "\r\n";
+    for (const std::string& line : c.exported) out += "Exporting => " + line + "\n";
     EXPECT_EQ(r.out, out + kQuit);
     EXPECT_EQ(modem.Commands().size(), 1 + c.exported.size());
     EXPECT_EQ(Lines(modem.Contacts("SM")), c.stored);
@@ -216,14 +238,15 @@ TEST(PhonebookTimeOutTest, ExportPassesOverALineTheModemIgnoresAndGoesOn) {
   modem.AddFault("AT+CPBW", Fault::Silence().Nth(2));
 
   const int status = run.Run(
-      "quorvex /action=exportsim " + modem.PortOption() + " /file=" + run.dir().Path("book.txt"), [&] {
+      "quorvex /action=exportsim " + modem.PortOption() + " /file=" + run.dir().Path("book.txt"), modem,
+      [&] {
         const std::vector<std::string> commands = modem.Commands();
         return !commands.empty() && commands.back() == "AT+CPBW=" + bob;
       });
 
   EXPECT_EQ(status, 1);
   EXPECT_EQ(run.TakeScreen(),
-            "Exporting => " + ann + "\r\nExporting => " + bob + "\r\nExporting => " + cid + "\r\n");
+            "Exporting => " + ann + "\nExporting => " + bob + "\nExporting => " + cid + "\n");
   EXPECT_THAT(modem.Commands(),
               ElementsAre("AT+CPBS=\"SM\"", "AT+CPBW=" + ann, "AT+CPBW=" + bob, "AT+CPBW=" + cid));
   EXPECT_THAT(run.SpansMs(), ElementsAre(WaitedOut(10000)));

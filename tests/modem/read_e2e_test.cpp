@@ -29,20 +29,20 @@ using test_pdu::DeliverPdu;
 using test_pdu::kInternational;
 using test_pdu::kNational;
 
-const std::string kQuit = "\r\nPress ENTER to quit\r\n";
-const std::string kCompleted = "Read New SMS: Completed\r\n";
-const std::string kError = "Read New SMS: Error\r\n";
+const std::string kQuit = "\nPress ENTER to quit\n";
+const std::string kCompleted = "Read New SMS: Completed\n";
+const std::string kError = "Read New SMS: Error\n";
 const std::string kTime = "2026-Mar-14 09:15:30";
 const std::string kSmsc = "6512345678";
 
 std::string Block(const std::string& from, const std::string& text, const std::string& time = kTime) {
-  return "NewSMS=> From: " + from + "\r\nMessage: " + text + "\r\nTime:  " + time + "\r\nSMSC: " + kSmsc +
-         "\r\n";
+  return "NewSMS=> From: " + from + "\nMessage: " + text + "\nTime:  " + time + "\nSMSC: " + kSmsc +
+         "\n";
 }
 
 std::string Record(const std::string& from, const std::string& text, const std::string& device,
                    const std::string& time = kTime) {
-  return "\"" + from + "\",\"" + time + "\",\"" + text + "\",\"" + kSmsc + "\",\"" + device + "\"\r\n\r\n";
+  return "\"" + from + "\",\"" + time + "\",\"" + text + "\",\"" + kSmsc + "\",\"" + device + "\"\n\n";
 }
 
 std::vector<int> Indexes(const FakeModem& modem, const std::string& memory) {
@@ -110,11 +110,12 @@ TEST_F(ReadTest, ReadTakesUnreadMessagesOfEachMemoryInTurn) {
 
   const RunResult r = Read("read", {"/readmem=sm,me"});
 
-  EXPECT_EQ(r.out, Block("6591234567", "new on the SIM") + Block("6591234568", "new on the phone") + "\r\n" +
+  EXPECT_EQ(r.out, Block("6591234567", "new on the SIM") + Block("6591234568", "new on the phone") + "\n" +
                        kCompleted + kQuit);
   EXPECT_EQ(r.exit_code, 0) << r;
-  EXPECT_THAT(modem_.Commands(), ElementsAre("AT+CPMS=\"SM\"", "AT+CMGL=0", "AT+CMGD=1", "AT+CPMS=\"ME\"",
-                                             "AT+CMGL=0", "AT+CMGD=5"));
+  EXPECT_EQ(modem_.Received(),
+            "AT+CPMS=\"SM\"\rAT+CMGL=0\rAT+CMGD=1\rAT+CPMS=\"ME\"\rAT+CMGL=0\rAT+CMGD=5\r")
+      << "each command ended by CR alone";
   EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre(2)) << "a read message is not listed by read";
   EXPECT_THAT(Indexes(modem_, "ME"), ElementsAre());
 }
@@ -129,10 +130,10 @@ TEST_F(ReadTest, EmptyAndFailingMemories) {
     const char* note;
   };
   const Case cases[] = {
-      {"SM", {}, "\r\n" + kCompleted, 0, "OK", "an empty memory"},
-      {"SM,XX", {}, "\r\n" + kError, 1, "TimeOut: Memory Failure", "the last memory cannot be selected"},
-      {"XX,SM", {}, "\r\n" + kCompleted, 0, "OK", "only the last memory counts"},
-      {"SM", Fault::CmsError(321), "\r\n" + kError, 1, "Buffer: ",
+      {"SM", {}, "\n" + kCompleted, 0, "OK", "an empty memory"},
+      {"SM,XX", {}, "\n" + kError, 1, "TimeOut: Memory Failure", "the last memory cannot be selected"},
+      {"XX,SM", {}, "\n" + kCompleted, 0, "OK", "only the last memory counts"},
+      {"SM", Fault::CmsError(321), "\n" + kError, 1, "Buffer: ",
        "the listing is refused"},
   };
   for (const Case& c : cases) {
@@ -172,8 +173,8 @@ TEST_F(ReadTest, FileLogsEachMemoryAsOneBlockOfRecordsWithEmptyLines) {
   EXPECT_EQ(program_.ReadLog("InSMS_"),
             Record("6591234567", "first", Device()) +
                 Record("6591234568", "He said \"\"hi\"\", then left", Device()) +
-                Record("6598765432", "Привет", Device()) + "\r\n" +
-                Record("6591234569", "from the phone", Device()) + "\r\n");
+                Record("6598765432", "Привет", Device()) + "\n" +
+                Record("6591234569", "from the phone", Device()) + "\n");
   EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre());
   EXPECT_THAT(Indexes(modem_, "ME"), ElementsAre());
 }
@@ -186,12 +187,33 @@ TEST_F(ReadTest, MessagesWhoseRecordCannotBeLoggedStayInTheMemory) {
   const RunResult r = Read("readall", {"/newsms=file"});
 
   EXPECT_EQ(r.out, Block("6591234567", "first") +
-                       "SMS 1 stays in the memory: its record could not be written to the log\r\n" +
+                       "SMS 1 stays in the memory: its record could not be written to the log\n" +
                        Block("6591234568", "second") +
-                       "SMS 2 stays in the memory: its record could not be written to the log\r\n" +
+                       "SMS 2 stays in the memory: its record could not be written to the log\n" +
                        kCompleted + kQuit);
   EXPECT_THAT(modem_.Commands(), ElementsAre("AT+CPMS=\"SM\"", "AT+CMGL=4"));
   EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre(1, 2));
+}
+
+TEST_F(ReadTest, StoredSubmitAndStatusReportAreNeitherReactedToNorDeleted) {
+  Store("SM", 1, {"6591234567", kInternational, "before"});
+  // What "sendlog" would have sent to 6591234567, kept as an unsent draft.
+  modem_.AddMessage("SM", 2, MessageStatus::kUnsent, "0011000A9156193254760000FF0361F118");
+  // A report on message 42 to 6591234567: received by the recipient.
+  modem_.AddMessage("SM", 3, MessageStatus::kUnread,
+                    "0691562143658706" "2A" "0A915619325476" "50604121436523" "50604121634123" "00");
+  Store("SM", 4, {"6591234568", kInternational, "after"});
+
+  const RunResult r = Read("readall", {"/newsms=file"});
+
+  EXPECT_EQ(r.out, Block("6591234567", "before") +
+                       "SMS 2 is a stored outgoing message and stays in the memory\n"
+                       "SMS 3 is a status report and stays in the memory\n" +
+                       Block("6591234568", "after") + kCompleted + kQuit);
+  EXPECT_EQ(r.exit_code, 0) << r;
+  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre(2, 3));
+  EXPECT_EQ(program_.ReadLog("InSMS_"),
+            Record("6591234567", "before", Device()) + Record("6591234568", "after", Device()) + "\n");
 }
 
 TEST_F(ReadTest, UndecodablePduIsReportedAndKeptWhileTheReadGoesOn) {
@@ -204,13 +226,13 @@ TEST_F(ReadTest, UndecodablePduIsReportedAndKeptWhileTheReadGoesOn) {
 
   static const std::regex reason("(stays in the memory: )[^\r\n]+");
   EXPECT_EQ(std::regex_replace(r.out, reason, "$1<why>"),
-            Block("6591234567", "before") + "SMS 2 does not decode and stays in the memory: <why>\r\n" +
-                "SMS 3 does not decode and stays in the memory: <why>\r\n" + Block("6591234568", "after") +
+            Block("6591234567", "before") + "SMS 2 does not decode and stays in the memory: <why>\n" +
+                "SMS 3 does not decode and stays in the memory: <why>\n" + Block("6591234568", "after") +
                 kCompleted + kQuit);
   EXPECT_EQ(r.exit_code, 0) << r;
   EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre(2, 3));
   EXPECT_EQ(program_.ReadLog("InSMS_"),
-            Record("6591234567", "before", Device()) + Record("6591234568", "after", Device()) + "\r\n")
+            Record("6591234567", "before", Device()) + Record("6591234568", "after", Device()) + "\n")
       << "no record for what did not decode";
   EXPECT_EQ(Status(), "OK");
 }
@@ -225,12 +247,12 @@ TEST_F(ReadTest, HeaderWithoutPduLineEndsTheReadingButKeepsTheLoggedRecords) {
 
   const RunResult r = Read("read", {"/readmem=SM,ME", "/newsms=file"});
 
-  EXPECT_EQ(r.out, Block("6591234567", "logged") + "\r\n" + kError + kQuit);
+  EXPECT_EQ(r.out, Block("6591234567", "logged") + "\n" + kError + kQuit);
   EXPECT_EQ(r.exit_code, 1) << r;
   EXPECT_THAT(modem_.Commands(), ElementsAre("AT+CPMS=\"SM\"", "AT+CMGL=0", "AT+CMGD=1"));
   EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre(2));
   EXPECT_THAT(Indexes(modem_, "ME"), ElementsAre(3));
-  EXPECT_EQ(program_.ReadLog("InSMS_"), Record("6591234567", "logged", Device()) + "\r\n");
+  EXPECT_EQ(program_.ReadLog("InSMS_"), Record("6591234567", "logged", Device()) + "\n");
   EXPECT_EQ(Status(), "") << "no InStatus for a memory whose walk broke off";
 }
 
@@ -240,7 +262,7 @@ TEST_F(ReadTest, OtherReactionsPrintNothingButStillDelete) {
 
   const RunResult r = Read("read", {"/newsms=print"});
 
-  EXPECT_EQ(r.out, "\r\n" + kCompleted + kQuit);
+  EXPECT_EQ(r.out, "\n" + kCompleted + kQuit);
   EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre());
   EXPECT_FALSE(program_.Exists("logs"));
 }
@@ -303,7 +325,7 @@ TEST_F(ReadTest, RunStartsTheProgramWithTheFieldsAsWholeArgumentsAndNothingElse)
   EXPECT_EQ(r.exit_code, 0) << r;
   std::string blocks;
   for (const Message& m : messages) blocks += Block(m.from, m.text);
-  EXPECT_EQ(r.out, blocks + "\r\n" + kCompleted + kQuit);
+  EXPECT_EQ(r.out, blocks + "\n" + kCompleted + kQuit);
   EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre());
   ASSERT_TRUE(WaitForFiles(program_, files)) << "every message starts the program once";
   for (const Message& m : messages) {
@@ -342,7 +364,7 @@ TEST_F(ReadTest, ProgramThatCannotBeStartedEndsTheReadingAndKeepsTheMessage) {
     const RunResult r =
         program_.Run({"/action=readall", modem.PortOption(), "/ccode=65", "/newsms=" + c.reaction});
 
-    EXPECT_EQ(r.out, Block("6591234567", "one") + "Cannot start " + c.why + "\r\n" + kError + kQuit);
+    EXPECT_EQ(r.out, Block("6591234567", "one") + "Cannot start " + c.why + "\n" + kError + kQuit);
     EXPECT_EQ(r.exit_code, 1) << r;
     EXPECT_THAT(modem.Commands(), ElementsAre("AT+CPMS=\"SM\"", "AT+CMGL=4"));
     EXPECT_THAT(Indexes(modem, "SM"), ElementsAre(1, 2));

@@ -21,7 +21,7 @@ class ReadTimeOutTest : public ::testing::Test {
   // time, is the last command the modem got; returns the exit status.
   int Run(const std::string& options, const std::string& silent) {
     modem_.AddFault(silent, Fault::Silence().Nth(1));
-    return run_.Run("quorvex " + modem_.PortOption() + " " + options, [&] {
+    return run_.Run("quorvex " + modem_.PortOption() + " " + options, modem_, [&] {
       const std::vector<std::string> commands = modem_.Commands();
       return !commands.empty() && commands.back() == silent &&
              std::count(commands.begin(), commands.end(), silent) == 1;
@@ -68,7 +68,7 @@ TEST_F(ReadTimeOutTest, OutcomesOfSilentCommands) {
     EXPECT_EQ(Run("/action=read", c.silent), 1);
 
     EXPECT_THAT(run_.SpansMs(), ElementsAre(WaitedOut(c.limit_ms)));
-    EXPECT_EQ(run_.TakeScreen(), "\r\nRead New SMS: Error\r\n");
+    EXPECT_EQ(run_.TakeScreen(), "\nRead New SMS: Error\n");
     EXPECT_EQ(InStatus(), c.status);
   }
 }

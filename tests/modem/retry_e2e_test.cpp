@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <numeric>
+#include <algorithm>
 #include <regex>
 
 #include "support/fake_modem.h"
@@ -29,6 +29,9 @@ std::string Retry(const std::string& cause, int wait_s, int attempt, int of) {
          std::to_string(attempt) + " of " + std::to_string(of) + ")\n";
 }
 
+// Each case skips the waits that follow the failing command, the n-th the
+// modem took; each such wait, from that command to the program's next write,
+// is one span.
 TEST(RetryTest, PassingErrorsAreTriedAgainWithGrowingWaits) {
   struct Case {
     const char* note;
@@ -37,23 +40,26 @@ TEST(RetryTest, PassingErrorsAreTriedAgainWithGrowingWaits) {
     std::vector<std::string> commands;
     std::string result;
     std::string errors;
-    int64_t waited_ms;  // the back-off waits and time limits run out
+    std::vector<size_t> failing;   // the commands (counted from 1) after which the program waits
+    std::vector<int64_t> waits_ms;  // the back-off, and a time limit that runs out
   };
   const Fault congestion = Fault::CmsError(42).AfterPdu();
   const Case cases[] = {
       {"congestion twice, then taken", {{"AT+CMGS", congestion.Nth(1)}, {"AT+CMGS", congestion.Nth(2)}}, 2,
        Submissions(3), "OK", Retry("+CMS ERROR: 42 (congestion)", 1, 2, 3) + Retry("+CMS ERROR: 42 (congestion)", 2, 3, 3),
-       3000},
+       {2, 4}, {1000, 2000}},
       {"a refused number is not tried again", {{"AT+CMGS", Fault::CmsError(21).AfterPdu()}}, 2, Submissions(1), "Fail",
-       "", 0},
+       "", {}, {}},
       {"tries run out", {{"AT+CMGS", Fault::CmsError(500).AfterPdu()}}, 1, Submissions(2), "Fail",
-       Retry("+CMS ERROR: 500 (unknown error)", 1, 2, 2), 1000},
-      {"no retries unless asked", {{"AT+CMGS", congestion}}, 0, Submissions(1), "Fail", "", 0},
-      {"a bare ERROR tells nothing: not tried again", {{"AT+CMGS", Fault::Error()}}, 3, {"AT+CMGS=16"}, "Fail", "", 0},
+       Retry("+CMS ERROR: 500 (unknown error)", 1, 2, 2), {2}, {1000}},
+      {"no retries unless asked", {{"AT+CMGS", congestion}}, 0, Submissions(1), "Fail", "", {}, {}},
+      {"a bare ERROR tells nothing: not tried again", {{"AT+CMGS", Fault::Error()}}, 3, {"AT+CMGS=16"}, "Fail", "",
+       {}, {}},
       {"no network at the command, the PDU not yet written", {{"AT+CMGS", Fault::CmsError(331).Nth(1)}}, 1,
-       {"AT+CMGS=16", "AT+CMGS=16", kAbcPdu}, "OK", Retry("+CMS ERROR: 331 (no network service)", 1, 2, 2), 1000},
+       {"AT+CMGS=16", "AT+CMGS=16", kAbcPdu}, "OK", Retry("+CMS ERROR: 331 (no network service)", 1, 2, 2), {1},
+       {1000}},
       {"no reply at all within the time limit", {{"AT+CMGS", Fault::Silence().AfterPdu().Nth(1)}}, 1, Submissions(2),
-       "OK", Retry("no reply in time", 1, 2, 2), 15000},
+       "OK", Retry("no reply in time", 1, 2, 2), {2}, {15000 + 1000}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.note);
@@ -63,15 +69,21 @@ TEST(RetryTest, PassingErrorsAreTriedAgainWithGrowingWaits) {
 
     const int status = run.Run("quorvex /action=send " + modem.PortOption() +
                                    " /ccode=65 /mobile=91234567 /msg=abc /retries=" + std::to_string(c.retries),
-                               [&] { return !modem.Commands().empty(); });
+                               modem, [&] {
+                                 const size_t taken = modem.Commands().size();
+                                 return std::find(c.failing.begin(), c.failing.end(), taken) != c.failing.end();
+                               });
 
     EXPECT_EQ(status, c.result == "OK" ? 0 : 1);
     EXPECT_EQ(modem.Commands(), c.commands);
     EXPECT_THAT(run.TakeScreen(), HasSubstr(c.result + " => 91234567 @"));
     EXPECT_EQ(run.TakeErrors(), c.errors);
-    const int64_t waited = std::accumulate(run.SpansMs().begin(), run.SpansMs().end(), int64_t{0});
-    EXPECT_GE(waited, c.waited_ms - 1000);
-    EXPECT_LE(waited, c.waited_ms + 1500);
+    ASSERT_EQ(run.SpansMs().size(), c.waits_ms.size());
+    for (size_t i = 0; i < c.waits_ms.size(); ++i) {
+      // A time limit counts whole ticks and may end up to a second early.
+      EXPECT_GE(run.SpansMs()[i], c.waits_ms[i] - (c.waits_ms[i] > 10000 ? 1000 : 0)) << i;
+      EXPECT_LE(run.SpansMs()[i], c.waits_ms[i] + 500) << i;
+    }
   }
 }
 
@@ -108,11 +120,11 @@ TEST(RetryTest, RetriesOutsideZeroToFiveFailValidation) {
     const RunResult r = program.Run({"/action=send", modem.PortOption(), "/mobile=91234567", "/msg=abc",
                                      std::string("/retries=") + value});
     EXPECT_EQ(r.exit_code, 2) << r;
-    EXPECT_EQ(r.out, "Invalid retries (0-5)\r\n\r\nPress ENTER to quit\r\n");
+    EXPECT_EQ(r.out, "Invalid retries (0-5)\n\nPress ENTER to quit\n");
   }
   const RunResult both = program.Run({"/action=send", modem.PortOption(), "/retries=9"});
   EXPECT_EQ(both.out,
-            "Text message is empty!\r\nThe mobile number is missing!\r\nInvalid retries (0-5)\r\n\r\nPress ENTER to quit\r\n")
+            "Text message is empty!\nThe mobile number is missing!\nInvalid retries (0-5)\n\nPress ENTER to quit\n")
       << "after the existing checks, on a line of its own";
   const RunResult other = program.Run({"/action=at", modem.PortOption(), "/msg=AT", "/retries=9"});
   EXPECT_EQ(other.exit_code, 0) << "only the sends check it\n" << other;

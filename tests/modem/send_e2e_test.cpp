@@ -20,7 +20,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-const std::string kQuit = "\r\nPress ENTER to quit\r\n";
+const std::string kQuit = "\nPress ENTER to quit\n";
 const std::string kCtrlZ = "\x1a";
 // 91234567 with country code 65, text "abc", 7-bit: the worked example.
 const std::string kAbcPdu = "0011000A9156193254760000FF0361F118";
@@ -28,8 +28,8 @@ const std::string kAbcPdu = "0011000A9156193254760000FF0361F118";
 // The console text with every date and time after "Begins at: " and " @ "
 // replaced by <time>; the rest must match exactly.
 std::string Masked(const std::string& out) {
-  static const std::regex time_text("(Begins at: | @ )[^\r\n]+\r\n");
-  return std::regex_replace(out, time_text, "$1<time>\r\n");
+  static const std::regex time_text("(Begins at: | @ )[^\r\n]+\n");
+  return std::regex_replace(out, time_text, "$1<time>\n");
 }
 
 std::string OutStatus(const std::string& folder_path, const FakeModem& modem) {
@@ -52,7 +52,7 @@ TEST_F(SendTest, WorkedExampleArrivesDigitForDigitAndSendKeepsNoLog) {
 
   EXPECT_EQ(r.exit_code, 0) << r;
   EXPECT_EQ(modem_.Received(), "AT+CMGS=16\r" + kAbcPdu + kCtrlZ);
-  EXPECT_EQ(Masked(r.out), "Begins at: <time>\r\nOK => 91234567 @ <time>\r\n" + kQuit);
+  EXPECT_EQ(Masked(r.out), "Begins at: <time>\nOK => 91234567 @ <time>\n" + kQuit);
   EXPECT_EQ(OutStatus(program_.folder(), modem_), "OK");
   EXPECT_FALSE(program_.Exists("logs")) << "send appends nothing and creates no log folder";
 }
@@ -100,25 +100,25 @@ TEST_F(SendTest, TextsGoOutInTheirAlphabet) {
 }
 
 TEST_F(SendTest, ListSkipsShortItemsLogsEveryNumberAndGoesOnAfterAFailure) {
-  modem_.AddFault("AT+CMGS", Fault::Error().Nth(2));  // the second number is refused
+  modem_.AddFault("AT+CMGS", Fault::Error().Nth(1));  // the first number is refused
   const std::string text = "Say \"hi\", then go";
 
   const RunResult r = Send("sendlog", "91234567;;123;99876543", text);
 
-  EXPECT_EQ(r.exit_code, 1) << "one number was not sent\n" << r;
+  EXPECT_EQ(r.exit_code, 1) << "one number was not sent, though the last one was\n" << r;
   EXPECT_EQ(Masked(r.out),
-            "Begins at: <time>\r\nOK => 91234567 @ <time>\r\nFail => 99876543 @ <time>\r\n" + kQuit);
+            "Begins at: <time>\nFail => 91234567 @ <time>\nOK => 99876543 @ <time>\n" + kQuit);
   ASSERT_EQ(modem_.Commands().size(), 3u) << "the empty item and 123 are never sent";
-  EXPECT_EQ(modem_.Commands()[2], "AT+CMGS=28") << "17 septets in 15 octets after 13 of header";
-  EXPECT_EQ(OutStatus(program_.folder(), modem_), "Error");
+  EXPECT_EQ(modem_.Commands()[1], "AT+CMGS=28") << "17 septets in 15 octets after 13 of header";
+  EXPECT_EQ(OutStatus(program_.folder(), modem_), "OK") << "the last number's outcome";
 
   // One file for the day; each record is CSV with the text's quotes doubled.
   const std::string log_name = "OutSMS_" + FormatFileDate(std::time(nullptr)) + ".txt";
   EXPECT_THAT(program_.Logs(), ElementsAre(log_name));
   const std::string device = "COM" + modem_.SlavePath();
   const std::string when = R"("\d{4}-[A-Z][a-z]{2}-\d{2} \d{2}:\d{2}:\d{2}")";
-  const std::string fields = R"(,"Say ""hi"", then go",")" + device + "\"\r\n";
-  const std::regex log(R"("Sent","91234567",)" + when + fields + R"("Fail","99876543",)" + when + fields);
+  const std::string fields = R"(,"Say ""hi"", then go",")" + device + "\"\n";
+  const std::regex log(R"("Fail","91234567",)" + when + fields + R"("Sent","99876543",)" + when + fields);
   const std::string content = program_.ReadFile("logs/" + log_name);
   EXPECT_TRUE(std::regex_match(content, log)) << content;
 }
@@ -130,7 +130,7 @@ TEST_F(SendTest, ListFileOfContactLinesSendsItsNumbers) {
 
   EXPECT_EQ(r.exit_code, 0) << r;
   EXPECT_EQ(Masked(r.out),
-            "Begins at: <time>\r\nOK => 91234567 @ <time>\r\nOK => 99876543 @ <time>\r\n" + kQuit);
+            "Begins at: <time>\nOK => 91234567 @ <time>\nOK => 99876543 @ <time>\n" + kQuit);
   EXPECT_THAT(modem_.SentPdus(),
               ElementsAre(kAbcPdu, "0011000A9156997856340000FF0361F118"));
 }
@@ -161,7 +161,7 @@ TEST_F(SendTest, ModemRefusalsFailTheNumberAndNameTheirCause) {
     const RunResult r = Send("send", "91234567", "abc");
 
     EXPECT_EQ(r.exit_code, 1) << r;
-    EXPECT_EQ(Masked(r.out), "Begins at: <time>\r\nFail => 91234567 @ <time>\r\n" + kQuit);
+    EXPECT_EQ(Masked(r.out), "Begins at: <time>\nFail => 91234567 @ <time>\n" + kQuit);
     EXPECT_EQ(modem_.Commands(), c.commands);
     EXPECT_THAT(OutStatus(program_.folder(), modem_), HasSubstr(c.status));
     EXPECT_EQ(modem_.Received().find(kCtrlZ) != std::string::npos, c.commands.size() == 2)
@@ -178,7 +178,7 @@ TEST_F(SendTest, NothingSentWhenTheLinkFailsOrNoItemIsANumber) {
 
   const RunResult short_items = Send("sendlog", "123;12", "abc");
   EXPECT_EQ(short_items.exit_code, 1) << "no number was sent\n" << short_items;
-  EXPECT_EQ(Masked(short_items.out), "Begins at: <time>\r\n" + kQuit);
+  EXPECT_EQ(Masked(short_items.out), "Begins at: <time>\n" + kQuit);
   EXPECT_TRUE(modem_.Commands().empty());
   EXPECT_FALSE(program_.Exists("logs"));
 }
@@ -194,14 +194,15 @@ TEST(SendTimeOutTest, MissingPromptStillSendsAndMissingConfirmationTimesOut) {
   modem.AddFault("AT+CMGS", Fault::Silence().AfterPdu().Nth(2));
 
   const int status = run.Run(
-      "quorvex /action=sendlog " + modem.PortOption() + " /ccode=65 /mobile=91234567;99876543 /msg=abc", [&] {
+      "quorvex /action=sendlog " + modem.PortOption() + " /ccode=65 /mobile=91234567;99876543 /msg=abc", modem,
+      [&] {
         const size_t commands = modem.Commands().size();
         return commands == 1 || commands == 4;  // the first command, the second PDU
       });
 
   EXPECT_EQ(status, 1);
   EXPECT_EQ(Masked(run.TakeScreen()),
-            "Begins at: <time>\r\nOK => 91234567 @ <time>\r\nFail => 99876543 @ <time>\r\n");
+            "Begins at: <time>\nOK => 91234567 @ <time>\nFail => 99876543 @ <time>\n");
   EXPECT_THAT(modem.Commands(), ElementsAre("AT+CMGS=16", kAbcPdu, "AT+CMGS=16",
                                             "0011000A9156997856340000FF0361F118"))
       << "both PDUs were written";

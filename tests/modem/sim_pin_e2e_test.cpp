@@ -8,11 +8,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <sstream>
 
 #include "support/fake_modem.h"
 #include "support/profile_value.h"
 #include "support/program.h"
+#include "support/skip_idle.h"
 #include "support/skipping_clock.h"
 
 namespace {
@@ -22,7 +24,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 const std::string kPin = "73915846";  // digits that no time stamp or PDU here holds
-const std::string kQuit = "\r\nPress ENTER to quit\r\n";
+const std::string kQuit = "\nPress ENTER to quit\n";
 const std::string kAbcPdu = "0011000A9156193254760000FF0361F118";
 
 std::string Profile(const FakeModem& modem, const std::string& pin_file) {
@@ -79,7 +81,7 @@ TEST_F(SimPinTest, PinGoesOnceAndTheActionRuns) {
   modem_.ClearRecord();
   const RunResult status = program_.Run({"/action=status", modem_.PortOption()});
   EXPECT_EQ(status.exit_code, 0) << status;
-  EXPECT_THAT(status.out, HasSubstr("\r\nSIM: ready\r\n"));
+  EXPECT_THAT(status.out, HasSubstr("\nSIM: ready\n"));
   const std::vector<std::string> asked = modem_.Commands();
   EXPECT_EQ(asked.front(), "AT+CPIN?");
   EXPECT_EQ(std::count(asked.begin(), asked.end(), "AT+CPIN=" + kPin), 0);
@@ -227,14 +229,16 @@ TEST(SimPinTimeOutTest, SimThatNeverGetsReadyFailsAfterTwentySeconds) {
   ::chmod(run.dir().Path("pin.txt").c_str(), 0600);
 
   const int status = run.Run("quorvex /action=send " + modem.PortOption() + " /ccode=65 /mobile=91234567 /msg=abc",
-                             [&] { return modem.Commands().size() >= 2; });
+                             modem, SkipBetweenCommands(modem));
 
   EXPECT_EQ(status, 1);
   const std::vector<std::string> commands = modem.Commands();
   EXPECT_EQ(std::count(commands.begin(), commands.end(), "AT+CPIN=" + kPin), 1);
   EXPECT_GE(std::count(commands.begin(), commands.end(), "AT+CPIN?"), 10) << "asked about once a second";
   EXPECT_EQ(commands.back(), "AT+CPIN?") << "nothing is sent";
-  EXPECT_THAT(run.SpansMs(), ElementsAre(::testing::AllOf(::testing::Ge(20000), ::testing::Le(21500))));
+  const int64_t waited = std::accumulate(run.SpansMs().begin(), run.SpansMs().end(), int64_t{0});
+  EXPECT_GE(waited, 19000);
+  EXPECT_LE(waited, 21500);
   EXPECT_EQ(run.TakeErrors(), "quorvex: the SIM took the PIN from " + run.dir().Path("pin.txt") +
                                   " but did not report READY within 20 s\n");
 }

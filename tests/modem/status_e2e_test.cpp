@@ -15,14 +15,14 @@ namespace {
 
 using ::testing::ElementsAre;
 
-const std::string kQuit = "\r\nPress ENTER to quit\r\n";
+const std::string kQuit = "\nPress ENTER to quit\n";
 const std::vector<std::string> kQueries = {"AT+CGMI",  "AT+CGMM", "AT+CGMR",  "AT+CGSN",
                                            "AT+CPIN?", "AT+CIMI", "AT+CREG?", "AT+COPS?",
                                            "AT+CSQ",   "AT+CSCA?", "AT+CPMS?"};
 
 std::string Lines(const std::vector<std::string>& lines) {
   std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
+  for (const std::string& line : lines) text += line + "\n";
   return text;
 }
 
@@ -34,9 +34,9 @@ TEST(StatusTest, ModemStatesLineByLine) {
   };
   const Case cases[] = {
       {"a ready modem, echo on", [](FakeModem&) {},
-       {"Manufacturer: Quorvex Test Modems", "Model: QT-100", "Revision: 1.2.3", "IMEI: 490154203237518",
+       {"Manufacturer: Example Modems", "Model: EM-100", "Revision: 1.2.3", "IMEI: 490154203237518",
         "SIM: ready", "IMSI: 001010123456789", "Network: registered, home", "Operator: Test Network",
-        "Signal: -73 dBm (4 of 5)", "Service centre: +6596845999", "Memory SM: 2 of 30"}},
+        "Signal: -71 dBm (4 of 5)", "Service centre: +6596845999", "Memory SM: 2 of 30"}},
       {"roaming on a weak signal, echo off, LF line ends",
        [](FakeModem& m) {
          m.SetEcho(false);
@@ -47,7 +47,7 @@ TEST(StatusTest, ModemStatesLineByLine) {
          id.operator_name = "Far Away";
          m.SetIdentity(id);
        },
-       {"Manufacturer: Quorvex Test Modems", "Model: QT-100", "Revision: 1.2.3", "IMEI: 490154203237518",
+       {"Manufacturer: Example Modems", "Model: EM-100", "Revision: 1.2.3", "IMEI: 490154203237518",
         "SIM: ready", "IMSI: 001010123456789", "Network: registered, roaming", "Operator: Far Away",
         "Signal: -107 dBm (0 of 5)", "Service centre: +6596845999", "Memory SM: 2 of 30"}},
       {"searching, no signal figure, a control character in the model",
@@ -55,20 +55,20 @@ TEST(StatusTest, ModemStatesLineByLine) {
          m.SetRegistration(2);
          ModemIdentity id;
          id.rssi = 99;
-         id.model = "QT\x1b[2J-100";
+         id.model = "EM\x1b[2J-100";
          m.SetIdentity(id);
        },
-       {"Manufacturer: Quorvex Test Modems", "Model: QT\\x1b[2J-100", "Revision: 1.2.3",
+       {"Manufacturer: Example Modems", "Model: EM\\x1b[2J-100", "Revision: 1.2.3",
         "IMEI: 490154203237518", "SIM: ready", "IMSI: 001010123456789", "Network: searching", "Operator: none",
         "Signal: unknown", "Service centre: +6596845999", "Memory SM: 2 of 30"}},
       {"a SIM that needs its PIN hides what lives on it", [](FakeModem& m) { m.SetSim(SimState::kPin); },
-       {"Manufacturer: Quorvex Test Modems", "Model: QT-100", "Revision: 1.2.3", "IMEI: 490154203237518",
+       {"Manufacturer: Example Modems", "Model: EM-100", "Revision: 1.2.3", "IMEI: 490154203237518",
         "SIM: PIN needed", "IMSI: unknown", "Network: registered, home", "Operator: Test Network",
-        "Signal: -73 dBm (4 of 5)", "Service centre: unknown", "Memory: unknown"}},
+        "Signal: -71 dBm (4 of 5)", "Service centre: unknown", "Memory: unknown"}},
       {"no SIM at all", [](FakeModem& m) { m.SetSim(SimState::kAbsent); },
-       {"Manufacturer: Quorvex Test Modems", "Model: QT-100", "Revision: 1.2.3", "IMEI: 490154203237518",
+       {"Manufacturer: Example Modems", "Model: EM-100", "Revision: 1.2.3", "IMEI: 490154203237518",
         "SIM: not inserted", "IMSI: unknown", "Network: registered, home", "Operator: Test Network",
-        "Signal: -73 dBm (4 of 5)", "Service centre: unknown", "Memory: unknown"}},
+        "Signal: -71 dBm (4 of 5)", "Service centre: unknown", "Memory: unknown"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.note);
@@ -97,7 +97,7 @@ TEST(StatusTest, RefusedQueriesAreUnknownAndTheRestStillShows) {
   const RunResult r = program.Run({"/action=status", modem.PortOption()});
 
   EXPECT_EQ(r.exit_code, 0) << "the modem answered\n" << r;
-  EXPECT_EQ(r.out, Lines({"Manufacturer: Quorvex Test Modems", "Model: QT-100", "Revision: unknown",
+  EXPECT_EQ(r.out, Lines({"Manufacturer: Example Modems", "Model: EM-100", "Revision: unknown",
                           "IMEI: unknown", "SIM: unknown", "IMSI: 001010123456789", "Network: unknown",
                           "Operator: Test Network", "Signal: unknown", "Service centre: unknown",
                           "Memory: unknown"}) +
@@ -117,7 +117,7 @@ TEST(StatusTimeOutTest, QueryLeftUnansweredIsUnknownAfterFiveSeconds) {
   FakeModem modem;
   modem.AddFault("AT+CGSN", Fault::Silence());
 
-  const int status = run.Run("quorvex /action=status " + modem.PortOption(), [&] {
+  const int status = run.Run("quorvex /action=status " + modem.PortOption(), modem, [&] {
     const std::vector<std::string> commands = modem.Commands();
     return !commands.empty() && commands.back() == "AT+CGSN";
   });
@@ -126,7 +126,7 @@ TEST(StatusTimeOutTest, QueryLeftUnansweredIsUnknownAfterFiveSeconds) {
   EXPECT_EQ(modem.Commands(), kQueries) << "a modem that answered before is asked everything";
   EXPECT_THAT(run.SpansMs(), ElementsAre(WaitedOut(5000)));
   const std::string screen = run.TakeScreen();
-  EXPECT_THAT(screen, ::testing::HasSubstr("Revision: 1.2.3\r\nIMEI: unknown\r\nSIM: ready\r\n"));
+  EXPECT_THAT(screen, ::testing::HasSubstr("Revision: 1.2.3\nIMEI: unknown\nSIM: ready\n"));
 }
 
 TEST(StatusTimeOutTest, SilentModemIsAskedOnceAndTheCommandFails) {
@@ -135,7 +135,7 @@ TEST(StatusTimeOutTest, SilentModemIsAskedOnceAndTheCommandFails) {
   modem.SetEcho(false);
   modem.AddFault("", Fault::Silence());
 
-  const int status = run.Run("quorvex /action=status " + modem.PortOption(), [&] { return !modem.Commands().empty(); });
+  const int status = run.Run("quorvex /action=status " + modem.PortOption(), modem, [&] { return !modem.Commands().empty(); });
 
   EXPECT_EQ(status, 1) << "nothing answered";
   EXPECT_THAT(modem.Commands(), ElementsAre("AT+CGMI")) << "one time limit, not eleven";

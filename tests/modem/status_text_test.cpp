@@ -49,9 +49,9 @@ TEST(PassingFailureTest, PassingErrorsAndTimeOutsPassOthersDoNot) {
     std::optional<std::string> cause;
   } cases[] = {
       {"\r\n+CMS ERROR: 42\r\n", "+CMS ERROR: 42 (congestion)"},
-      {"0011...\r\n+CMS ERROR: 332\r\n", "+CMS ERROR: 332 (network time-out)"},
-      {"\r\n+CMS ERROR: 512\r\n", "+CMS ERROR: 512 (network busy or away (manufacturer code))"},
-      {"\r\n+CMS ERROR: 514\r\n", "+CMS ERROR: 514 (network busy or away (manufacturer code))"},
+      {"0011...\r\n+CMS ERROR: 332\r\n", "+CMS ERROR: 332 (network timeout)"},
+      {"\r\n+CMS ERROR: 512\r\n", "+CMS ERROR: 512 (manufacturer-specific error)"},
+      {"\r\n+CMS ERROR: 514\r\n", "+CMS ERROR: 514 (manufacturer-specific error)"},
       {"\r\n+CME ERROR: 30\r\n", "+CME ERROR: 30 (no network service)"},
       {"0011000A915619325476", "no reply in time"},
       {"", "no reply in time"},
@@ -60,6 +60,8 @@ TEST(PassingFailureTest, PassingErrorsAndTimeOutsPassOthersDoNot) {
       {"\r\n+CMS ERROR: 10\r\n", std::nullopt},   // barred
       {"\r\n+CMS ERROR: 310\r\n", std::nullopt},  // no SIM
       {"\r\n+CMS ERROR: 515\r\n", std::nullopt},
+      {"\r\n+CMS ERROR: 41\r\n", "+CMS ERROR: 41 (temporary failure)"},
+      {"\r\n+CME ERROR: 14\r\n", "+CME ERROR: 14 (SIM busy)"},
       {"\r\n+CMS ERROR: network timeout\r\n", std::nullopt},
       {"\r\nERROR\r\n", std::nullopt},
   };

@@ -1,6 +1,7 @@
 // Randomised DecodePDU: mutated real PDUs and random text must decode or
 // fail cleanly, never read out of bounds (the build adds the sanitizers).
-// A second property: any GSM text survives EncodePDU and DecodePDU.
+// A second property: any GSM text survives EncodePDU and DecodePDU. A third:
+// the parts of a split text decode back into it, in sequence.
 // Usage: pdu_fuzz [seconds] [seed]
 #include <chrono>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "pdu/concatenation.h"
 #include "pdu/pdu.h"
 
 namespace {
@@ -20,6 +22,13 @@ const std::vector<std::string> kSeeds = {
     "0691562143658744" "0A915619325476" "0008" "50604121436523" "0A050003CC020100480069",
     "00" "04" "14D041E19058341E9149E512" "0000" "50604121436523" "00",
     "0691562143658704" "0B915619325476F8" "0000" "50604121436523" "141BC586B2416D529BD786B7E96D7C1BE0A60C",
+    "0691562143658744" "0A915619325476" "0000" "50604121436523" "0D060804ABCD0302C8329BFD06",
+    "0691562143658744" "0A915619325476" "0000" "50604121436523" "130B05040B8423F00003CC020120CB6CF61B",
+    "0051000A9156193254760000FF13" "0500032A0202" "CA6CD03C8D0721CB6CF61B",
+    "00" "19" "00" "0A915619325476" "0000" "50604121436523" "0361F118",
+    "06915621436587" "06" "2A" "0A915619325476" "50604121436523" "50604121634123" "00",
+    "06915621436587" "46" "2A" "0DD0D1FA5B6E2FE301" "50604121436523" "50604121634123" "46"
+    "8406080A050003CC020100480069",
 };
 
 const char kHex[] = "0123456789ABCDEFabcdef";
@@ -100,6 +109,44 @@ bool RoundTrips(const std::string& text) {
   return true;
 }
 
+// A text of GSM or of any characters, split into up to 4 parts and decoded
+// again part by part.
+bool PartsJoin(const std::string& text, int32_t format, std::mt19937& rng) {
+  PDU record;
+  record.SetMSISDN("6591234567");
+  record.SetTP_DataCode(format);
+  const auto parts = pdu::EncodeSubmitParts(record, text, 1 + rng() % 4, static_cast<uint8_t>(rng()));
+  std::string joined;
+  for (size_t k = 0; k < parts.pdus.size(); ++k) {
+    PDU in;
+    in.SetPDU(parts.pdus[k]);
+    const bool ok = in.DecodePDU();
+    const bool numbered = parts.pdus.size() == 1
+                              ? !in.Concatenation()
+                              : in.Concatenation() && in.Concatenation()->sequence == k + 1 &&
+                                    in.Concatenation()->total == parts.pdus.size();
+    if (!ok || !numbered) {
+      std::fprintf(stderr, "part %zu of '%s' does not decode as it should (%s)\n", k + 1, text.c_str(),
+                   in.DecodeError().c_str());
+      return false;
+    }
+    joined += in.SMSText();
+  }
+  if (joined != parts.text || text.compare(0, joined.size(), joined) != 0) {
+    std::fprintf(stderr, "parts of '%s' join to '%s'\n", text.c_str(), joined.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::string RandomUnicodeText(std::mt19937& rng) {
+  static const std::vector<std::string> kChars = {"a", "ж", "日", "\U0001F600", "é", " ", "€"};
+  std::uniform_int_distribution<size_t> length(0, 300), which(0, kChars.size() - 1);
+  std::string text;
+  for (size_t n = length(rng); n > 0; --n) text += kChars[which(rng)];
+  return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -117,6 +164,10 @@ int main(int argc, char** argv) {
         for (auto& c : noise) c = static_cast<char>(rng());
         if (!DecodesCleanly(noise)) return 1;
         if (!RoundTrips(RandomGsmText(rng))) return 1;
+        std::string long_gsm;
+        for (int n = static_cast<int>(rng() % 8); n > 0; --n) long_gsm += RandomGsmText(rng);
+        if (!PartsJoin(long_gsm, 0, rng)) return 1;
+        if (!PartsJoin(RandomUnicodeText(rng), 8, rng)) return 1;
       }
     }
   }

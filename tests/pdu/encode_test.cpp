@@ -4,6 +4,7 @@
 #include <string>
 
 #include "country_code_fixture.h"
+#include "default_alphabet.h"
 #include "pdu/pdu.h"
 
 namespace {
@@ -147,6 +148,11 @@ TEST_F(EncodeTest, SevenBitPackingCountsSeptets) {
       {"\f^{}\\[~]|€", "141BC586B2416D529BD786B7E96D7C1BE0A60C",
        "the whole extension table: 10 characters, 20 septets"},
       {"á", "013F", "no septet: sent as ?, never as a different letter"},
+      {kDefaultAlphabet,
+       "7F8080604028180E888462C168381E90886442A9582E988C86D3F17C4021D18854329D5029D58AD572BD6031D98C56B3"
+       "DD7039DD8ED7F3FD8041E19058341E9149E592D9743EA151E9945AB55EB159ED96DBF57EC161F1985C369FD169F59ADD"
+       "76BFE171F99C5EB7DFF179FD9EDFF7FF01",
+       "the default alphabet in code order: codes 0 to 127 but the escape"},
       {pangram.c_str(),
        "A0C8F71D240FEBDF727178BC6EA9EB6D78DA7D0699E5EFF31C340EBB41ECB2BDCC06CDD378103C1DAF97C9A073"
        "BEED0ECFE9F31008F9BE83E461FD5B2E0E8FD72D75BD0D4FBBCF20B3FC7D9E83C66137885DB697D9A0791A0F82"

@@ -70,10 +70,10 @@ class LogFileTest : public ::testing::Test {
 TEST_F(LogFileTest, AppendsCreateTheFolderAndShareOneFilePerDay) {
   EXPECT_EQ(clsFile::LogFolder(), dir.path() + "/logs");
   file.AppendTextFile("\"first\",\"1\"", LogKind::kSent);
-  file.AppendTextFile("second\r\n", LogKind::kSent);  // its own line end leaves an empty line
-  EXPECT_EQ(LogOf(LogKind::kSent), "\"first\",\"1\"\r\nsecond\r\n\r\n");
+  file.AppendTextFile("second\n", LogKind::kSent);  // its own line end leaves an empty line
+  EXPECT_EQ(LogOf(LogKind::kSent), "\"first\",\"1\"\nsecond\n\n");
   file.AppendTextFile("in", LogKind::kReceived);
-  EXPECT_EQ(LogOf(LogKind::kReceived), "in\r\n");
+  EXPECT_EQ(LogOf(LogKind::kReceived), "in\n");
 }
 
 TEST_F(LogFileTest, AppendingLeavesTheCurrentDirectoryAlone) {
@@ -81,7 +81,7 @@ TEST_F(LogFileTest, AppendingLeavesTheCurrentDirectoryAlone) {
   file.AppendTextFile("a", LogKind::kSimContacts);
   file.AppendTextFile("b", LogKind::kPhoneContacts);  // the folder exists now
   EXPECT_EQ(std::filesystem::current_path(), before);
-  EXPECT_EQ(LogOf(LogKind::kPhoneContacts), "b\r\n");
+  EXPECT_EQ(LogOf(LogKind::kPhoneContacts), "b\n");
 }
 
 TEST_F(LogFileTest, ReadFileGivesTheContentUnchanged) {

@@ -158,6 +158,18 @@ std::chrono::steady_clock::time_point FakeModem::LastWrite() const {
   return last_write_;
 }
 
+size_t FakeModem::BytesFromProgram() const {
+  std::lock_guard lock(mutex_);
+  // The kernel moves what the program wrote to our side of the pty on a
+  // worker of its own; a poll waits for that move, a byte count alone
+  // would miss what is still under way.
+  pollfd fd{pty_.master(), POLLIN, 0};
+  ::poll(&fd, 1, 0);
+  int waiting = 0;
+  if (::ioctl(pty_.master(), FIONREAD, &waiting) != 0) waiting = 0;
+  return taken_ + static_cast<size_t>(waiting);
+}
+
 void FakeModem::Send(std::string bytes) {
   {
     std::lock_guard lock(mutex_);
@@ -190,20 +202,22 @@ void FakeModem::Serve() {
     }
     if (!unasked.empty()) WriteAll(unasked);
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      // Read and counted under one lock, so BytesFromProgram never sees
+      // bytes that have left the line but are not yet counted.
+      std::unique_lock lock(mutex_);
       const ssize_t n = ::read(pty_.master(), buf, sizeof buf);
       if (n > 0) {
-        std::vector<ModemOutput> outputs;
-        {
-          std::lock_guard lock(mutex_);
-          if (register_at_ && std::chrono::steady_clock::now() >= *register_at_) {
-            interpreter_.SetRegistration(register_stat_);
-            register_at_.reset();
-          }
-          outputs = interpreter_.Feed(std::string_view(buf, static_cast<size_t>(n)));
+        taken_ += static_cast<size_t>(n);
+        if (register_at_ && std::chrono::steady_clock::now() >= *register_at_) {
+          interpreter_.SetRegistration(register_stat_);
+          register_at_.reset();
         }
+        const std::vector<ModemOutput> outputs = interpreter_.Feed(std::string_view(buf, static_cast<size_t>(n)));
+        lock.unlock();
         changed_.notify_all();
         Deliver(outputs);
       } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+        lock.unlock();
         Pause(milliseconds(10));  // cannot happen while we hold the slave; never spin
       }
     }

@@ -22,10 +22,12 @@
 //   AT+CPBW=<index>,<rest>  stores the parameters verbatim as the entry line
 //   AT+CPBW=<index> deletes; AT+CPBW=,<rest> takes the first free index;
 //   AT+CPBW= alone is ERROR
-//   AT+CGMI, AT+CGMM, AT+CGMR, AT+CGSN, AT+CIMI  the identity (SetIdentity)
-//   AT+CPIN?, AT+CPIN=<pin>  the SIM state (SetSim, SetPin; PIN "1234")
+//   AT+CGMI, AT+CGMM, AT+CGMR, AT+CGSN, AT+CIMI  one information line and OK:
+//                    the identity (SetIdentity)
+//   AT+CSQ (and =?)  the signal
+//   AT+CPIN?, AT+CPIN=<pin>  the SIM state (SetSim, SetPin; READY by default)
 //   AT+CREG? (+CREG: 0,<stat>; SetRegistration, RegisterAfter), AT+COPS?,
-//   AT+CSQ, AT+CSCA?, AT+CPMS? (the selected memory, three times)
+//   AT+CSCA?, AT+CPMS? (the selected memory, three times)
 // Anything else: ERROR.
 #include <condition_variable>
 #include <mutex>
@@ -88,6 +90,11 @@ class FakeModem {
   // figures), and a time later than a moment T means a write made after T
   // is done.
   std::chrono::steady_clock::time_point LastWrite() const;
+  // Every byte the program has written to the line since the modem started,
+  // taken in or still on its way. Exact whenever the modem had taken in all
+  // that came before: a write() that returned before this call is then
+  // counted, however late the modem's thread gets to read it.
+  size_t BytesFromProgram() const;
 
   // Each open and close of the port by others, with the number of commands
   // that had come in by then: shows a link closed and opened between two
@@ -124,6 +131,7 @@ class FakeModem {
   std::optional<std::chrono::steady_clock::time_point> register_at_;
   int register_stat_ = 1;
   std::chrono::steady_clock::time_point last_write_{};
+  size_t taken_ = 0;  // bytes read off the line, counted as they are read
   bool stopping_ = false;
   int wake_[2] = {-1, -1};
   std::thread thread_;

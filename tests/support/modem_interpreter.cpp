@@ -16,6 +16,9 @@ const std::string kError = "\r\nERROR\r\n";
 std::string CmsError(int code) { return "\r\n+CMS ERROR: " + std::to_string(code) + "\r\n"; }
 std::string CmeError(int code) { return "\r\n+CME ERROR: " + std::to_string(code) + "\r\n"; }
 
+// One information line followed by OK.
+std::string Information(std::string_view line) { return "\r\n" + std::string(line) + "\r\n" + kOk; }
+
 // A whole non-negative number, or -1.
 int Number(const std::string& param) {
   const std::string t = text::Trim(param);
@@ -198,6 +201,8 @@ std::string ModemInterpreter::Execute(const std::string& line, bool& prompt) {
     prompt = true;
     return "\r\n> ";
   }
+  // Identity, signal, SIM and network, as SetIdentity, SetSim and
+  // SetRegistration have them (a ready modem on a network by default).
   if (upper == "AT+CGMI") return Information(identity_.manufacturer);
   if (upper == "AT+CGMM") return Information(identity_.model);
   if (upper == "AT+CGMR") return Information(identity_.revision);
@@ -208,6 +213,7 @@ std::string ModemInterpreter::Execute(const std::string& line, bool& prompt) {
   if (upper == "AT+CREG?") return Registration();
   if (upper == "AT+COPS?") return OperatorName();
   if (upper == "AT+CSQ") return SignalQuality();
+  if (upper == "AT+CSQ=?") return Information("+CSQ: (0-31,99),(0-7,99)");
   if (upper == "AT+CSCA?") return ServiceCentre();
   if (upper == "AT+CPMS?") return MemoryStatus();
   if (upper == "AT+CPMS=?") return "\r\n+CPMS: (\"SM\",\"ME\"),(\"SM\",\"ME\"),(\"SM\",\"ME\")\r\n" + kOk;
@@ -309,8 +315,6 @@ std::string ModemInterpreter::AcceptPdu(const std::string& pdu) {
   next_reference_ = next_reference_ % 255 + 1;
   return "\r\n+CMGS: " + std::to_string(reference) + "\r\n" + kOk;
 }
-
-std::string ModemInterpreter::Information(const std::string& value) const { return "\r\n" + value + "\r\n" + kOk; }
 
 std::string ModemInterpreter::SimStatus() const {
   switch (sim_) {

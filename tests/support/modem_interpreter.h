@@ -10,6 +10,13 @@
 
 using std::chrono::milliseconds;
 
+// What the modem says about itself (AT+CGMI, AT+CGMM, AT+CGSN) and the signal
+// it reports (AT+CSQ: rssi 0-31, bit error rate 99 "not known").
+inline constexpr std::string_view kFakeManufacturer = "Example Modems";
+inline constexpr std::string_view kFakeModel = "EM-100";
+inline constexpr std::string_view kFakeImei = "490154203237518";
+inline constexpr int kFakeRssi = 21;
+
 // A deviation from the normal reply, for the commands that start with a
 // given prefix (compared exactly, case and all; "" matches every command).
 // The echo is not part of the reply: while echo is on, a silenced command is
@@ -66,14 +73,14 @@ enum class SimState { kReady, kPin, kPuk, kAbsent };
 
 // What the modem tells about itself and its network (the status queries).
 struct ModemIdentity {
-  std::string manufacturer = "Quorvex Test Modems";
-  std::string model = "QT-100";
+  std::string manufacturer{kFakeManufacturer};
+  std::string model{kFakeModel};
   std::string revision = "1.2.3";
-  std::string imei = "490154203237518";
+  std::string imei{kFakeImei};
   std::string imsi = "001010123456789";
   std::string operator_name = "Test Network";
   std::string service_centre = "+6596845999";
-  int rssi = 20;  // +CSQ: 20 is -73 dBm
+  int rssi = kFakeRssi;  // 21 is -71 dBm
 };
 
 // Bytes the modem writes once `delay` has passed since the previous piece.
@@ -138,7 +145,6 @@ class ModemInterpreter {
   std::string AcceptPdu(const std::string& pdu);
 
   // The readiness queries, one command each.
-  std::string Information(const std::string& value) const;
   std::string SimStatus() const;
   std::string EnterPin(const std::string& args);
   std::string Registration() const;

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <linux/capability.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -161,6 +163,13 @@ RunResult Program::Run(const std::vector<std::string>& args, const RunOptions& o
     ::dup2(s.child_out, 1);
     ::dup2(s.child_err, 2);
     ::signal(SIGPIPE, SIG_DFL);
+    // Out of the bounding set, the powers are gone for the program that
+    // execve starts, whatever its user.
+    if (options.plain_permissions && ::geteuid() == 0 &&
+        (::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0 ||
+         ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) != 0)) {
+      ::_exit(kNoPlainPermissions);
+    }
     ::syscall(SYS_close_range, 3U, ~0U, 0U);
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
     ::execve(binary_.c_str(), argv.data(), envp.data());
@@ -180,6 +189,9 @@ RunResult Program::Run(const std::vector<std::string>& args, const RunOptions& o
     in = -1;
   };
   if (input.empty()) stop_input();
+  // When the input may go out; unset while it waits for input_after.
+  std::optional<Clock::time_point> type_from;
+  if (options.input_after.empty()) type_from = started;
 
   RunResult result;
   const auto deadline = started + options.timeout;
@@ -198,15 +210,20 @@ RunResult Program::Run(const std::vector<std::string>& args, const RunOptions& o
     nfds_t n = 0;
     if (out >= 0) fds[n++] = {out, POLLIN, 0};
     if (err >= 0) fds[n++] = {err, POLLIN, 0};
-    if (in >= 0) fds[n++] = {in, POLLOUT, 0};
+    const bool typing = in >= 0 && type_from && now >= *type_from;
+    if (typing) fds[n++] = {in, POLLOUT, 0};
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
     // Wakes on output, on end of output (the usual sign of exit), or soon.
     ::poll(fds, n, static_cast<int>(std::min<long long>(left, 20)) + 1);
     if (out >= 0 && !Drain(out, result.out) && !terminal) ::close(out), out = -1;
     if (err >= 0 && !Drain(err, result.err)) ::close(err), err = -1;
-    if (in >= 0) {
+    if (!type_from && result.out.find(options.input_after) != std::string::npos) {
+      type_from = Clock::now() + options.hold;
+    }
+    if (typing) {
       const ssize_t w = ::write(in, input.data() + written, input.size() - written);
       if (w > 0) written += static_cast<size_t>(w);
+      if (written == input.size()) result.input_typed = true;
       if ((w < 0 && errno != EAGAIN && errno != EINTR) || written == input.size()) stop_input();
     }
   }

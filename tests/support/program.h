@@ -30,6 +30,15 @@ struct RunOptions {
   std::string cwd;
   // Extra environment entries, "NAME=value".
   std::vector<std::string> env;
+  // As root, the program runs without the power to override file
+  // permissions, so a folder without write permission is read-only to it as
+  // it is to anyone else (only the program loses it, never the test).
+  bool plain_permissions = false;
+  // When set, the input is held back until the output shows this text,
+  // and then for `hold` more: time for a program that should be waiting
+  // for the input to show that it is not.
+  std::string input_after;
+  std::chrono::milliseconds hold{0};
 
   // Chained forms: RunOptions().WithInput("1\n").OnTerminal()
   RunOptions WithInput(std::string text) const { RunOptions o = *this; o.input = std::move(text); return o; }
@@ -37,12 +46,23 @@ struct RunOptions {
   RunOptions WithTimeout(std::chrono::milliseconds t) const { RunOptions o = *this; o.timeout = t; return o; }
   RunOptions InFolder(std::string folder) const { RunOptions o = *this; o.cwd = std::move(folder); return o; }
   RunOptions WithEnv(std::string entry) const { RunOptions o = *this; o.env.push_back(std::move(entry)); return o; }
+  RunOptions WithPlainPermissions() const { RunOptions o = *this; o.plain_permissions = true; return o; }
+  RunOptions TypedAfter(std::string text, std::chrono::milliseconds h) const {
+    RunOptions o = *this;
+    o.input_after = std::move(text);
+    o.hold = h;
+    return o;
+  }
 };
+
+// The exit code of a run whose plain_permissions could not be set up.
+constexpr int kNoPlainPermissions = 125;
 
 struct RunResult {
   int exit_code = -1;  // -1 when it did not exit by itself
   int signal = 0;      // the signal that ended it, if any
   bool timed_out = false;
+  bool input_typed = false;  // all the input went out while the program still ran
   std::string out;
   std::string err;
   std::chrono::milliseconds elapsed{0};

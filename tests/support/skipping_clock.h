@@ -6,13 +6,12 @@
 //
 //   SkippingRun run;
 //   modem.AddFault("AT+CMGL", Fault::Silence());
-//   EXPECT_EQ(run.Run("quorvex /action=read " + modem.PortOption(),
+//   EXPECT_EQ(run.Run("quorvex /action=read " + modem.PortOption(), modem,
 //                     [&] { return modem.Commands().size() == 2; }), 1);  // CPMS, CMGL
 //   EXPECT_THAT(run.SpansMs(), ElementsAre(WaitedOut(60000)));
 #include <gmock/gmock.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,6 +22,7 @@
 #include "front/run_command.h"
 #include "platform/event_loop.h"
 #include "platform/program_folder.h"
+#include "support/fake_modem.h"
 #include "support/scripted_terminal.h"
 #include "support/temp_dir.h"
 
@@ -39,29 +39,42 @@ class SkippingClock : public Clock {
 
 // While `skip` says so, a wait that sees nothing arrive within a millisecond
 // jumps the clock to the end of the wait instead of sleeping it out. Each
-// unbroken run of such waits is a phase; its span is the clock time the
-// driver saw (skipped and real alike) from the start of the wait during which
-// skipping became due (the modem took the command then, just after the driver
-// wrote it and started its time limit) to the end of the phase's last wait.
+// unbroken run of such waits is a phase. Its span is the clock time the
+// driver saw (skipped and real alike) from its latest write to the modem (the
+// command the modem ignores: the driver started its time limit there; before
+// any write, the command's first wait) to its next write, which ends the
+// phase at once: the waits after it run in real time even while the modem has
+// yet to take that command in. A phase that no write ends runs to the end of
+// the command.
 class SkippingWaiter : public Waiter {
  public:
-  SkippingWaiter(SkippingClock& clock, std::function<bool()> skip) : clock_(clock), skip_(std::move(skip)) {}
+  SkippingWaiter(SkippingClock& clock, const FakeModem& modem, std::function<bool()> skip)
+      : clock_(clock), modem_(modem), skip_(std::move(skip)) {}
 
   bool Wait(const Waitable* w, int timeout_ms) override {
     const int64_t start_ms = clock_.NowMs();
-    const int64_t previous_start_ms = std::exchange(last_start_ms_, start_ms);
+    // The driver waits right after each write, so the start of the first
+    // wait that sees new bytes is the time of the write.
+    const size_t written = modem_.BytesFromProgram();
+    const bool wrote = written != written_;
+    if (wrote) {
+      written_ = written;
+      written_at_ms_ = start_ms;
+    }
     if (!skip_()) {
-      in_phase_ = false;
+      phase_ = Phase::kNone;
       return real_.Wait(w, timeout_ms);
     }
-    if (!in_phase_) {
-      in_phase_ = true;
-      phase_start_ms_ = std::min(previous_start_ms, start_ms);
+    if (phase_ == Phase::kNone) {
+      phase_ = Phase::kSkipping;
       spans_ms_.push_back(0);
+    } else if (wrote) {
+      phase_ = Phase::kOver;
     }
+    if (phase_ == Phase::kOver) return real_.Wait(w, timeout_ms);
     const bool ready = real_.Wait(w, std::min(timeout_ms, 1));
     if (!ready) clock_.Skip(timeout_ms);
-    spans_ms_.back() = clock_.NowMs() - phase_start_ms_;
+    spans_ms_.back() = clock_.NowMs() - written_at_ms_;
     return ready;
   }
 
@@ -69,19 +82,21 @@ class SkippingWaiter : public Waiter {
   const std::vector<int64_t>& SpansMs() const { return spans_ms_; }
 
  private:
+  enum class Phase { kNone, kSkipping, kOver };
+
   SkippingClock& clock_;
+  const FakeModem& modem_;
   std::function<bool()> skip_;
   PollWaiter real_;
-  int64_t last_start_ms_ = INT64_MAX;  // none yet: the phase starts with its own first wait
-  bool in_phase_ = false;
-  int64_t phase_start_ms_ = 0;
+  size_t written_ = SIZE_MAX;  // none seen yet: the first wait starts the count
+  int64_t written_at_ms_ = 0;
+  Phase phase_ = Phase::kNone;
   std::vector<int64_t> spans_ms_;
 };
 
 // The span of a phase that ran out a time limit of `limit_ms`. The driver
 // counts whole ticks of a one-second timer that runs on its own, so its wait
-// ends up to a second short of the limit; waits are still skipped after it
-// until the modem takes the next command (a poll tick or two).
+// ends up to a second short of the limit.
 inline auto WaitedOut(int64_t limit_ms) {
   return ::testing::AllOf(::testing::Ge(limit_ms - 1000), ::testing::Le(limit_ms + 500));
 }
@@ -95,10 +110,11 @@ class SkippingRun {
   SkippingRun(const SkippingRun&) = delete;
   SkippingRun& operator=(const SkippingRun&) = delete;
 
-  // Runs one command line ("quorvex" first) with time skipped while `skip`
-  // is true; returns its exit status. SpansMs() then holds its phases.
-  int Run(const std::string& cmdline, std::function<bool()> skip) {
-    SkippingWaiter waiter(clock_, std::move(skip));
+  // Runs one command line ("quorvex" first) on `modem`'s port with time
+  // skipped while `skip` is true; returns its exit status. SpansMs() then
+  // holds its phases.
+  int Run(const std::string& cmdline, const FakeModem& modem, std::function<bool()> skip) {
+    SkippingWaiter waiter(clock_, modem, std::move(skip));
     EventLoop loop(clock_, waiter);
     const int status = RunCommand(cmdline, loop);
     spans_ms_ = waiter.SpansMs();
