@@ -5,6 +5,8 @@
 
 #include "console/console.h"
 #include "modem/reactions.h"
+#include "text/error.h"
+#include "text/numeric.h"
 #include "pdu/message_format.h"
 #include "pdu/number.h"
 #include "store/file.h"
@@ -16,6 +18,8 @@
 namespace {
 
 constexpr const char* kSource = "clsCmdLine";
+constexpr int kLeastRetries = 0;
+constexpr int kMostRetries = 5;
 
 constexpr std::array<int32_t, 12> kInitBaudRates = {1200,  2400,  4800,   9600,   14400,  19200,
                                                     38400, 56000, 57600, 115200, 128000, 256000};
@@ -96,6 +100,8 @@ void clsCmdLine::ApplyOption(const std::string& key, const std::string& value) {
     read_sms_mem_ = value;
   } else if (key == "file=") {
     file_name_ = value;
+  } else if (key == "retries=") {
+    retries_text_ = value;
   }
 }
 
@@ -140,6 +146,7 @@ bool clsCmdLine::VerifyOK() {
     if (sms_text_.empty()) err_msg_ += "Text message is empty!\n";
     sms_text_ = CutToOneMessage(sms_text_, msg_format_);
     if (msisdn_.empty()) err_msg_ += "The mobile number is missing!";
+    VerifyRetries();
   } else if (action_ == "init") {
     bool listed = false;
     for (int32_t rate : kInitBaudRates) listed = listed || rate == baud_rate_;
@@ -156,6 +163,20 @@ bool clsCmdLine::VerifyOK() {
     if (!IsKnownReaction(reaction_)) err_msg_ += "Invalid reaction (dump, file, run <program>)\n";
   }
   return err_msg_.empty();
+}
+
+// Any value that is not a whole number of 0 to 5 gets the message, a text
+// included: a command that would try other than asked does not run.
+void clsCmdLine::VerifyRetries() {
+  if (!retries_text_) return;
+  try {
+    retries_ = static_cast<int>(ConvertToInteger(*retries_text_, kLeastRetries, kMostRetries, kSource));
+    return;
+  } catch (const ObjectError&) {
+    retries_ = 0;
+  }
+  if (!err_msg_.empty() && !err_msg_.ends_with("\n")) err_msg_ += "\n";
+  err_msg_ += "Invalid retries (0-5)\n";
 }
 
 std::string clsCmdLine::HelpText() {

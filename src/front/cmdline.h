@@ -2,6 +2,7 @@
 // clsCmdLine: the options of one command line, with their defaults, checks
 // and help text.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,7 @@ class clsCmdLine {
   const std::string& FileName() const { return file_name_; }
   int32_t MsgFormat() const { return msg_format_; }
   int32_t BaudRate() const { return baud_rate_; }
+  int Retries() const { return retries_; }  // of send and sendlog; 0-5 once VerifyOK passed
   std::string StopBits() const { return std::to_string(stop_bits_); }
   std::string Delay();       // capped at 10
   bool ConsoleOutput();      // true again for help or reaction "console"
@@ -46,6 +48,7 @@ class clsCmdLine {
   void ApplyOption(const std::string& key, const std::string& value);
   void SetRecipients(const std::string& value);
   void StoreCountryCode(const std::string& value);
+  void VerifyRetries();
 
   std::string cmdline_;
   std::string device_name_;
@@ -67,4 +70,6 @@ class clsCmdLine {
   bool port_given_ = false;
   std::string read_sms_mem_ = "SM";
   std::string file_name_;
+  std::optional<std::string> retries_text_;  // as given; VerifyOK converts it
+  int retries_ = 0;
 };

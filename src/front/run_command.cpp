@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "front/cmdline.h"
+#include "front/link_setup.h"
 #include "modem/at.h"
 #include "modem/operations.h"
 #include "platform/event_loop.h"
@@ -20,17 +21,21 @@ constexpr int kVersionRevision = 4;
 
 int Status(bool done) { return done ? kExitOk : kExitActionFailed; }
 
-SendRequest SendRequestOf(const clsCmdLine& o, bool keep_log) {
-  return {o.MSISDN(), o.SMSText(), o.MsgFormat(), o.DeviceName(), keep_log};
+SendRequest SendRequestOf(const clsCmdLine& o, const LinkSetup& setup) {
+  SendRequest request{o.MSISDN(), o.SMSText(), o.MsgFormat(), o.DeviceName(), o.Action() == "sendlog"};
+  request.retries = o.Retries();
+  request.wait_network_seconds = setup.wait_network_seconds;
+  return request;
 }
 
-// The actions that need the link opened first, by their exact names: each
-// turns the options into the arguments of one operation.
+bool IsSend(const std::string& action) { return action == "send" || action == "sendlog"; }
+
+// The other actions that need the link opened first, by their exact names:
+// each turns the options into the arguments of one operation. The sends
+// also take the device's network wait.
 using LinkAction = bool (*)(clsAT&, const clsCmdLine&);
 const std::map<std::string, LinkAction>& LinkActions() {
   static const std::map<std::string, LinkAction> actions = {
-      {"send", [](clsAT& at, const clsCmdLine& o) { return SendMessages(at, SendRequestOf(o, false)); }},
-      {"sendlog", [](clsAT& at, const clsCmdLine& o) { return SendMessages(at, SendRequestOf(o, true)); }},
       {"importsim", [](clsAT& at, const clsCmdLine&) { return CopyPhonebookToFile(at, "SM"); }},
       {"importphone", [](clsAT& at, const clsCmdLine&) { return CopyPhonebookToFile(at, "ME"); }},
       {"exportsim",
@@ -42,6 +47,7 @@ const std::map<std::string, LinkAction>& LinkActions() {
        [](clsAT& at, const clsCmdLine& o) { return ReadMessages(at, o.Reaction(), o.ReadSMSMem(), false); }},
       {"readall",
        [](clsAT& at, const clsCmdLine& o) { return ReadMessages(at, o.Reaction(), o.ReadSMSMem(), true); }},
+      {"status", [](clsAT& at, const clsCmdLine&) { return ShowModemStatus(at); }},
   };
   return actions;
 }
@@ -65,20 +71,28 @@ int Dispatch(clsAT& at, clsCmdLine& options) {
     Console->ConsolePrint(AboutText());
     return kExitOk;
   }
-  if (action == "queue" || (options.QueueOutput() && (action == "send" || action == "sendlog"))) {
-    return DispatchQueue(options);
-  }
-  if (action == "init") {  // opens the port itself
-    return Status(InitialiseModem(at, options.BaudRate(), options.StopBits()));
-  }
+  if (action == "queue" || (options.QueueOutput() && IsSend(action))) return DispatchQueue(options);
   const auto link_action = LinkActions().find(action);
-  if (link_action == LinkActions().end()) {  // runs nothing; stdout stays as it was
-    std::string names = "init, about, queue";
+  const bool init = action == "init";
+  if (!init && !IsSend(action) && link_action == LinkActions().end()) {  // runs nothing; stdout stays as it was
+    std::string names = "init, about, queue, send, sendlog";
     for (const auto& [name, run] : LinkActions()) names += ", " + name;
     Console->ReportProblem("unknown action \"" + action + "\" (the actions are " + names + ")");
     return kExitBadCommand;
   }
+
+  const LinkSetup setup = ReadLinkSetup(options.DeviceName(), IsSend(action));
+  if (!setup.usable) return kExitActionFailed;
+  if (setup.pin) {
+    at.SetLinkCheck([setup, device = options.DeviceName()](clsAT& link) {
+      return UnlockSimOnce(link, setup, device);
+    });
+  }
+  if (init) {  // opens the port itself
+    return Status(InitialiseModem(at, options.BaudRate(), options.StopBits()));
+  }
   if (!at.OpenComm()) return kExitActionFailed;
+  if (IsSend(action)) return Status(SendMessages(at, SendRequestOf(options, setup)));
   return Status(link_action->second(at, options));
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "console/console.h"
 #include "platform/event_loop.h"
@@ -13,6 +14,7 @@
 #include "serial/result_lines.h"
 #include "store/settings.h"
 #include "text/error.h"
+#include "text/modem_errors.h"
 #include "text/numeric.h"
 #include "text/text.h"
 
@@ -51,7 +53,7 @@ bool clsAT::OpenComm() {
       if (handle > 0) CloseIR(handle);
       ir_handle_ = 0;
       if (handle <= 0) ReportOpenFailure(OpenIRError());
-      return handle > 0;
+      return handle > 0 && RunLinkCheck();
     }
     if (CommPort && CommPort->DeviceName() != device_name_) CommPort.reset();
     if (!CommPort) {
@@ -61,12 +63,18 @@ bool clsAT::OpenComm() {
     }
     if (configure_port_) CommPort->DCB.SetModemLine(baud_, stop_bits_);
     CommPort->SetCommState();  // a port that refuses is not reported
-    return true;
   } catch (const ObjectError&) {
     ReportOpenFailure(CommPort ? CommPort->OpenError() : 0);
     CommPort.reset();  // no half-open port stays behind for the next exchange
     return false;
   }
+  return RunLinkCheck();
+}
+
+bool clsAT::RunLinkCheck() {
+  if (!link_check_) return true;
+  const auto check = std::exchange(link_check_, nullptr);
+  return check(*this);
 }
 
 void clsAT::ReportOpenFailure(int error) const {
@@ -97,6 +105,10 @@ int16_t clsAT::SendATCommand() {
   return -2;
 }
 
+clsAT::Exchanged clsAT::Query(const std::string& command, int16_t limit_seconds) {
+  return Exchange(command, "\r", "OK", limit_seconds);
+}
+
 clsAT::Exchanged clsAT::Exchange(const std::string& command, const std::string& terminator,
                                  const std::string& wait_for, int16_t limit_seconds) {
   last_command_ = terminator.find(kEndOfMessage) != std::string::npos ? "the message" : command;
@@ -117,8 +129,9 @@ std::string clsAT::FailureReason() const {
     return last_command_ + ": no reply within " + std::to_string(last_limit_) + " s";
   for (const std::string& line : text::Split(RxBuffer, "\r\n")) {
     const std::string trimmed = text::Trim(line, " \t");
-    // meaning: ModemErrorText
-    if (IsErrorResultLine(trimmed)) return last_command_ + " answered " + trimmed;
+    if (!IsErrorResultLine(trimmed)) continue;
+    const std::string_view meaning = text::ErrorLineMeaning(trimmed);
+    return last_command_ + " answered " + trimmed + (meaning.empty() ? "" : " (" + std::string(meaning) + ")");
   }
   return last_command_ + " failed";
 }

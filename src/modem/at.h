@@ -5,6 +5,7 @@
 // through one call, Exchange: the command, its terminator, what to wait for
 // and the time limit go in; the outcome and that call's reply come out.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class EventLoop;
@@ -26,6 +27,9 @@ class clsAT {
   void SetReaction(const std::string& reaction);  // stored in lower case
   void SetMemType(std::string mem) { mem_type_ = std::move(mem); }
 
+  // Runs once, the first time the link opens, before any command of the
+  // action (the SIM PIN); when it returns false the opening fails.
+  void SetLinkCheck(std::function<bool(clsAT&)> check) { link_check_ = std::move(check); }
   // False when the link cannot be opened; stderr then says which device and
   // why.
   bool OpenComm();
@@ -47,13 +51,17 @@ class clsAT {
   bool ImportContact();                           // phonebook to file
   bool ExportContact(const std::string& FileName);  // file to phonebook
 
- private:
   enum class Outcome { kReply, kError, kTimeOut };
   struct Exchanged {
     Outcome outcome;
     std::string reply;  // what came for this call, line ends made CR LF
   };
+  // One command that waits for "OK" and leaves the members above as they
+  // were, so the readiness checks change nothing of the action around them.
+  Exchanged Query(const std::string& command, int16_t limit_seconds);
+  EventLoop& Loop() const { return loop_; }
 
+ private:
   // One AT exchange. A fault of the link (a failed write or read) counts as
   // a time-out: nothing usable came.
   Exchanged Exchange(const std::string& command, const std::string& terminator,
@@ -62,6 +70,7 @@ class clsAT {
                            const std::string& wait_for, int16_t limit_seconds);
   Exchanged ExchangeInfrared(const std::string& command, const std::string& terminator);
   void Pause();
+  bool RunLinkCheck();
   void WriteStatus(const std::string& key, const std::string& value);
   void ReportOpenFailure(int error) const;
   // Reports why an operation failed on stderr; false, for its return.
@@ -87,4 +96,5 @@ class clsAT {
   std::string last_command_;
   Outcome last_outcome_ = Outcome::kReply;
   int16_t last_limit_ = 0;
+  std::function<bool(clsAT&)> link_check_;
 };

@@ -14,6 +14,8 @@ struct SendRequest {
   int32_t format = 0;       // kFormatGsm7 or kFormatUcs2
   std::string device_name;  // for the send log
   bool keep_log = false;    // a record per number in the send log
+  int retries = 0;          // more tries of a number after a passing error (0-5)
+  int wait_network_seconds = 0;  // registration awaited before the first number; 0 none
 };
 
 bool InitialiseModem(clsAT& at, int32_t baud, const std::string& stop_bits);
@@ -23,3 +25,17 @@ bool SendMessages(clsAT& at, const SendRequest& request);
 bool ReadMessages(clsAT& at, const std::string& reaction, const std::string& memories, bool read_all);
 bool CopyPhonebookToFile(clsAT& at, const std::string& mem_type);
 bool CopyFileToPhonebook(clsAT& at, const std::string& mem_type, const std::string& file_name);
+// One line per query: what the modem is and how it stands. True when the
+// modem answered any query.
+bool ShowModemStatus(clsAT& at);
+// Unlocks a SIM that asks for its PIN: AT+CPIN? first; on "SIM PIN" the PIN
+// goes once (never again: three wrong PINs lock the SIM) and READY is awaited
+// up to 20 s. `source` names where the PIN came from, for the stderr lines;
+// the PIN itself is never printed.
+enum class SimUnlock {
+  kReady,     // no PIN was due; nothing was sent
+  kUnlocked,  // the PIN went and the SIM is ready
+  kRefused,   // the PIN went and the SIM refused it (or said nothing): a try is used up
+  kLocked,    // the SIM stays locked for another reason (PUK, never ready)
+};
+SimUnlock UnlockSim(clsAT& at, const std::string& pin, const std::string& source);

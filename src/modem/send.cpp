@@ -4,7 +4,9 @@
 #include "console/console.h"
 #include "modem/at.h"
 #include "modem/country_code.h"
+#include "modem/network_wait.h"
 #include "modem/operations.h"
+#include "modem/retry.h"
 #include "pdu/pdu.h"
 #include "serial/receive_buffer.h"
 #include "store/csv_record.h"
@@ -66,6 +68,7 @@ bool clsAT::SendPDU() {
 bool SendMessages(clsAT& at, const SendRequest& request) {
   Console->ConsolePrint("Begins at: " + FormatGeneralDateTime(std::time(nullptr)) + "\n");
   PDU pdu;  // one record for the whole run
+  NetworkGate network(at, request.wait_network_seconds);
   bool tried = false;
   bool all_sent = true;
   bool all_logged = true;
@@ -77,9 +80,10 @@ bool SendMessages(clsAT& at, const SendRequest& request) {
     pdu.SetSMSText(request.text);
     pdu.EncodePDU();
     at.SetPDUHex(pdu.PDUHex());
-    const bool sent = at.SendPDU();
+    const bool allowed = network.Allows(number);  // says why on stderr when not
+    const bool sent = allowed && SubmitWithRetries(at, request.retries, number);
     const std::time_t done = std::time(nullptr);
-    if (!sent) Console->ReportProblem(number + " not sent: " + at.FailureReason());
+    if (allowed && !sent) Console->ReportProblem(number + " not sent: " + at.FailureReason());
     if (request.keep_log) {
       clsFile log;
       if (!log.AppendTextFile(CsvRecord({sent ? "Sent" : "Fail", number, FormatRecordTime(done), request.text,

@@ -234,6 +234,30 @@ TEST_F(CmdLineTest, VerifySendCutsTextToOneMessage) {
   EXPECT_EQ(cmd.SMSText(), greek.substr(0, 140));
 }
 
+TEST_F(CmdLineTest, RetriesOfTheSendsAreZeroToFive) {
+  const struct {
+    const char* options;
+    int retries;
+    const char* message;
+  } cases[] = {
+      {" /action=send /mobile=91234567 /msg=a", 0, ""},
+      {" /action=sendlog /mobile=91234567 /msg=a /retries=5", 5, ""},
+      {" /action=send /mobile=91234567 /msg=a /RETRIES=2.5", 2, ""},
+      {" /action=send /mobile=91234567 /msg=a /retries=6", 0, "Invalid retries (0-5)\n"},
+      {" /action=send /mobile=91234567 /msg=a /retries=", 0, "Invalid retries (0-5)\n"},
+      {" /action=send /retries=x", 0,
+       "Text message is empty!\nThe mobile number is missing!\nInvalid retries (0-5)\n"},
+      {" /action=read /retries=9", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    clsCmdLine cmd = Parse(c.options);
+    EXPECT_EQ(cmd.VerifyOK(), std::string(c.message).empty());
+    EXPECT_EQ(cmd.ErrMsg(), c.message);
+    EXPECT_EQ(cmd.Retries(), c.retries);
+  }
+}
+
 TEST_F(CmdLineTest, CountryCodeIsWrittenAtOnceEvenWithHelp) {
   clsCmdLine cmd = Parse(" /ccode=65 /help");
   EXPECT_TRUE(cmd.HelpOutput());

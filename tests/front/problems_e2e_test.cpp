@@ -54,8 +54,8 @@ TEST(ProblemLinesTest, EachFailureSaysWhatAndWhyOnStderrAlsoUnderQuiet) {
        "quorvex: cannot open port COMx7: no such port (a number from 1 to 255 or a device path)\n",
        "a name that is no port"},
       {{"/action=frobnicate"}, kQuit, 2,
-       "quorvex: unknown action \"frobnicate\" (the actions are init, about, queue, at, exportphone, exportsim, "
-       "importphone, importsim, read, readall, send, sendlog)\n",
+       "quorvex: unknown action \"frobnicate\" (the actions are init, about, queue, send, sendlog, at, exportphone, exportsim, "
+       "importphone, importsim, read, readall, status)\n",
        "unknown action"},
       {{"/baud=fast", "/action=about"}, kQuit, 2, "quorvex: /baud=fast is not a number\n", "bad /baud="},
       {{"/stopbits=300", "/action=init"}, kQuit, 2, "quorvex: /stopbits=300 is out of range\n", "bad /stopbits="},
@@ -66,7 +66,7 @@ TEST(ProblemLinesTest, EachFailureSaysWhatAndWhyOnStderrAlsoUnderQuiet) {
       {{at, "/msg=AT+CXYZ", modem.PortOption()}, "Error for AT+CXYZ" "\n" + kQuit, 1,
        "quorvex: AT+CXYZ answered ERROR\n", "the modem's error"},
       {{"/action=readall", "/readmem=XX", modem.PortOption()}, "Read New SMS: Error\n" + kQuit, 1,
-       "quorvex: cannot select the message memory XX: AT+CPMS=\"XX\" answered +CMS ERROR: 302\n",
+       "quorvex: cannot select the message memory XX: AT+CPMS=\"XX\" answered +CMS ERROR: 302 (operation not allowed)\n",
        "a memory the modem does not have"},
   };
   for (const Case& c : cases) {

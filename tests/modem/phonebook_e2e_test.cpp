@@ -208,7 +208,7 @@ TEST_F(PhonebookTest, ExportWritesLineByLineUntilTheModemRefuses) {
       {ann + "\r\n" + bob + "\n", {"/file=book.txt"}, {ann, bob}, {ann, bob}, 0, "",
        "a file begun with CR LF and continued with LF"},
       {ann + "\r\n" + zed + "\r\n" + bob + "\r\n", {"/file=book.txt"}, {ann, zed}, {ann}, 1,
-       "quorvex: the phonebook SM refused an entry: AT+CPBW=" + zed + " answered +CME ERROR: 21\n",
+       "quorvex: the phonebook SM refused an entry: AT+CPBW=" + zed + " answered +CME ERROR: 21 (invalid index)\n",
        "+CME ERROR stops the export; the entries before it stay written"},
       {"", {"/file=absent.txt"}, {}, {}, 1, "quorvex: cannot read absent.txt: No such file or directory\n",
        "a missing file"},

@@ -184,7 +184,7 @@ TEST_F(SendTest, ModemRefusalsFailTheNumberAndNameTheirCause) {
       {"AT+CMGS", Fault::Error(), {"AT+CMGS=16"}, "Error", "AT+CMGS=16 answered ERROR",
        "ERROR to the command: no PDU"},
       {"AT+CMGS", Fault::CmsError(500).AfterPdu(), {"AT+CMGS=16", kAbcPdu}, "Buffer: +CMS ERROR: 500",
-       "the message answered +CMS ERROR: 500", "the cause from +CMS on"},
+       "the message answered +CMS ERROR: 500 (unknown error)", "the cause from +CMS on"},
       {"AT+CMGS", Fault::Raw("\r\nERROR\r\n").AfterPdu(), {"AT+CMGS=16", kAbcPdu},
        "Buffer: " + kAbcPdu + " ERROR", "the message answered ERROR", "no +CMS: all that came, the echo included"},
   };

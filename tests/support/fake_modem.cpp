@@ -75,6 +75,33 @@ void FakeModem::ClearFaults() {
   interpreter_.ClearFaults();
 }
 
+void FakeModem::SetSim(SimState state) {
+  std::lock_guard lock(mutex_);
+  interpreter_.SetSim(state);
+}
+
+void FakeModem::SetPin(std::string pin) {
+  std::lock_guard lock(mutex_);
+  interpreter_.SetPin(std::move(pin));
+}
+
+void FakeModem::SetRegistration(int stat) {
+  std::lock_guard lock(mutex_);
+  interpreter_.SetRegistration(stat);
+  register_at_.reset();
+}
+
+void FakeModem::RegisterAfter(milliseconds delay, int stat) {
+  std::lock_guard lock(mutex_);
+  register_at_ = std::chrono::steady_clock::now() + delay;
+  register_stat_ = stat;
+}
+
+void FakeModem::SetIdentity(ModemIdentity identity) {
+  std::lock_guard lock(mutex_);
+  interpreter_.SetIdentity(std::move(identity));
+}
+
 void FakeModem::AddMessage(const std::string& memory, int index, MessageStatus status,
                            std::string pdu) {
   std::lock_guard lock(mutex_);
@@ -181,6 +208,10 @@ void FakeModem::Serve() {
       const ssize_t n = ::read(pty_.master(), buf, sizeof buf);
       if (n > 0) {
         taken_ += static_cast<size_t>(n);
+        if (register_at_ && std::chrono::steady_clock::now() >= *register_at_) {
+          interpreter_.SetRegistration(register_stat_);
+          register_at_.reset();
+        }
         const std::vector<ModemOutput> outputs = interpreter_.Feed(std::string_view(buf, static_cast<size_t>(n)));
         lock.unlock();
         changed_.notify_all();

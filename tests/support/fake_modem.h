@@ -22,11 +22,16 @@
 //   AT+CPBW=<index>,<rest>  stores the parameters verbatim as the entry line
 //   AT+CPBW=<index> deletes; AT+CPBW=,<rest> takes the first free index;
 //   AT+CPBW= alone is ERROR
-//   AT+CGMI, AT+CGMM, AT+CGSN (manufacturer, model, serial number),
-//   AT+CSQ (and =?), AT+CPIN? (READY): one information line and OK
+//   AT+CGMI, AT+CGMM, AT+CGMR, AT+CGSN, AT+CIMI  one information line and OK:
+//                    the identity (SetIdentity)
+//   AT+CSQ (and =?)  the signal
+//   AT+CPIN?, AT+CPIN=<pin>  the SIM state (SetSim, SetPin; READY by default)
+//   AT+CREG? (+CREG: 0,<stat>; SetRegistration, RegisterAfter), AT+COPS?,
+//   AT+CSCA?, AT+CPMS? (the selected memory, three times)
 // Anything else: ERROR.
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,6 +57,15 @@ class FakeModem {
   // A deviation for the commands that start with `prefix` (see Fault).
   void AddFault(std::string prefix, Fault fault);
   void ClearFaults();
+
+  // The SIM and the network (see ModemInterpreter).
+  void SetSim(SimState state);
+  void SetPin(std::string pin);
+  void SetRegistration(int stat);
+  // Registration state `stat` from the first command that comes in once
+  // `delay` has passed.
+  void RegisterAfter(milliseconds delay, int stat = 1);
+  void SetIdentity(ModemIdentity identity);
 
   // Storage. Memories are "SM" and "ME".
   void AddMessage(const std::string& memory, int index, MessageStatus status, std::string pdu);
@@ -114,6 +128,8 @@ class FakeModem {
   ModemStorage storage_;
   ModemInterpreter interpreter_{storage_};
   std::string outbox_;
+  std::optional<std::chrono::steady_clock::time_point> register_at_;
+  int register_stat_ = 1;
   std::chrono::steady_clock::time_point last_write_{};
   size_t taken_ = 0;  // bytes read off the line, counted as they are read
   bool stopping_ = false;

@@ -171,6 +171,7 @@ std::string ModemInterpreter::Execute(const std::string& line, bool& prompt) {
   const std::string name = text::ToUpperAscii(line.substr(0, eq));
   const std::string args = eq == std::string::npos ? "" : line.substr(eq + 1);
   const bool has_args = eq != std::string::npos;
+  if (const std::string refusal = SimGate(name); !refusal.empty()) return refusal;
 
   if (upper == "AT") return kOk;
   if (upper == "ATZ") {
@@ -186,13 +187,6 @@ std::string ModemInterpreter::Execute(const std::string& line, bool& prompt) {
     echo_ = true;
     return kOk;
   }
-  // Identity, signal and SIM state, as a ready modem on a network gives them.
-  if (upper == "AT+CGMI") return Information(kFakeManufacturer);
-  if (upper == "AT+CGMM") return Information(kFakeModel);
-  if (upper == "AT+CGSN") return Information(kFakeImei);
-  if (upper == "AT+CSQ") return Information("+CSQ: " + std::to_string(kFakeRssi) + ",99");
-  if (upper == "AT+CSQ=?") return Information("+CSQ: (0-31,99),(0-7,99)");
-  if (upper == "AT+CPIN?") return Information("+CPIN: READY");
   if (upper == "AT+CMGF?") return "\r\n+CMGF: " + std::string(text_mode_ ? "1" : "0") + "\r\n" + kOk;
   if (name == "AT+CMGF" && has_args) {
     const int mode = Number(args);
@@ -207,6 +201,21 @@ std::string ModemInterpreter::Execute(const std::string& line, bool& prompt) {
     prompt = true;
     return "\r\n> ";
   }
+  // Identity, signal, SIM and network, as SetIdentity, SetSim and
+  // SetRegistration have them (a ready modem on a network by default).
+  if (upper == "AT+CGMI") return Information(identity_.manufacturer);
+  if (upper == "AT+CGMM") return Information(identity_.model);
+  if (upper == "AT+CGMR") return Information(identity_.revision);
+  if (upper == "AT+CGSN") return Information(identity_.imei);
+  if (upper == "AT+CIMI") return Information(identity_.imsi);
+  if (upper == "AT+CPIN?") return SimStatus();
+  if (name == "AT+CPIN" && has_args) return EnterPin(args);
+  if (upper == "AT+CREG?") return Registration();
+  if (upper == "AT+COPS?") return OperatorName();
+  if (upper == "AT+CSQ") return SignalQuality();
+  if (upper == "AT+CSQ=?") return Information("+CSQ: (0-31,99),(0-7,99)");
+  if (upper == "AT+CSCA?") return ServiceCentre();
+  if (upper == "AT+CPMS?") return MemoryStatus();
   if (upper == "AT+CPMS=?") return "\r\n+CPMS: (\"SM\",\"ME\"),(\"SM\",\"ME\"),(\"SM\",\"ME\")\r\n" + kOk;
   if (name == "AT+CPMS" && has_args) return SelectMessageMemory(args);
   if (name == "AT+CMGL") return ListMessages(has_args ? args : "0");
@@ -300,8 +309,70 @@ std::string ModemInterpreter::WritePhonebook(const std::string& args) {
 
 std::string ModemInterpreter::AcceptPdu(const std::string& pdu) {
   if (TpduLength(pdu) != pdu_length_) return CmsError(304);
+  if (registration_ != 1 && registration_ != 5) return CmsError(331);
   sent_pdus_.push_back(pdu);
   const int reference = next_reference_;
   next_reference_ = next_reference_ % 255 + 1;
   return "\r\n+CMGS: " + std::to_string(reference) + "\r\n" + kOk;
+}
+
+std::string ModemInterpreter::SimStatus() const {
+  switch (sim_) {
+    case SimState::kReady: return "\r\n+CPIN: READY\r\n" + kOk;
+    case SimState::kPin: return "\r\n+CPIN: SIM PIN\r\n" + kOk;
+    case SimState::kPuk: return "\r\n+CPIN: SIM PUK\r\n" + kOk;
+    case SimState::kAbsent: break;
+  }
+  return CmeError(10);
+}
+
+// AT+CPIN=<pin>: 16 for a wrong one, and the third wrong one blocks the PIN.
+std::string ModemInterpreter::EnterPin(const std::string& args) {
+  if (sim_ == SimState::kAbsent) return CmeError(10);
+  if (sim_ == SimState::kReady) return CmeError(3);  // nothing to enter
+  if (sim_ == SimState::kPin && text::Trim(args) == pin_) {
+    sim_ = SimState::kReady;
+    pin_tries_left_ = 3;
+    return kOk;
+  }
+  if (sim_ == SimState::kPin && --pin_tries_left_ == 0) sim_ = SimState::kPuk;
+  return CmeError(16);
+}
+
+std::string ModemInterpreter::Registration() const {
+  return "\r\n+CREG: 0," + std::to_string(registration_) + "\r\n" + kOk;
+}
+
+std::string ModemInterpreter::OperatorName() const {
+  if (registration_ != 1 && registration_ != 5) return "\r\n+COPS: 0\r\n" + kOk;
+  return "\r\n+COPS: 0,0,\"" + identity_.operator_name + "\",0\r\n" + kOk;
+}
+
+std::string ModemInterpreter::SignalQuality() const {
+  return "\r\n+CSQ: " + std::to_string(identity_.rssi) + ",99\r\n" + kOk;
+}
+
+std::string ModemInterpreter::ServiceCentre() const {
+  return "\r\n+CSCA: \"" + identity_.service_centre + "\",145\r\n" + kOk;
+}
+
+// All three memories are the one selected: the fake keeps a single choice.
+std::string ModemInterpreter::MemoryStatus() {
+  const std::string one = "\"" + message_memory_ + "\"," + std::to_string(storage_.Messages(message_memory_).size()) +
+                          "," + std::to_string(ModemStorage::kMessageCapacity);
+  return "\r\n+CPMS: " + one + "," + one + "," + one + "\r\n" + kOk;
+}
+
+std::string ModemInterpreter::SimGate(const std::string& name) const {
+  if (sim_ == SimState::kReady) return "";
+  static const std::vector<std::string> kMessageCommands = {"AT+CMGS", "AT+CMGL", "AT+CMGD", "AT+CPMS",
+                                                            "AT+CPMS?", "AT+CSCA?"};
+  static const std::vector<std::string> kPhoneCommands = {"AT+CPBS", "AT+CPBR", "AT+CPBW", "AT+CIMI"};
+  const bool message = std::find(kMessageCommands.begin(), kMessageCommands.end(), name) != kMessageCommands.end();
+  const bool phone = std::find(kPhoneCommands.begin(), kPhoneCommands.end(), name) != kPhoneCommands.end();
+  if (!message && !phone) return "";
+  // 27.005: 310 not inserted, 311 PIN, 316 PUK; 27.007: 10, 11, 12.
+  const int cms = sim_ == SimState::kAbsent ? 310 : sim_ == SimState::kPin ? 311 : 316;
+  const int cme = sim_ == SimState::kAbsent ? 10 : sim_ == SimState::kPin ? 11 : 12;
+  return message ? CmsError(cms) : CmeError(cme);
 }

@@ -68,6 +68,21 @@ struct Fault {
   Fault AfterPdu() const { Fault f = *this; f.after_pdu = true; return f; }
 };
 
+// What the SIM asks for before it can be used (AT+CPIN?).
+enum class SimState { kReady, kPin, kPuk, kAbsent };
+
+// What the modem tells about itself and its network (the status queries).
+struct ModemIdentity {
+  std::string manufacturer{kFakeManufacturer};
+  std::string model{kFakeModel};
+  std::string revision = "1.2.3";
+  std::string imei{kFakeImei};
+  std::string imsi = "001010123456789";
+  std::string operator_name = "Test Network";
+  std::string service_centre = "+6596845999";
+  int rssi = kFakeRssi;  // 21 is -71 dBm
+};
+
 // Bytes the modem writes once `delay` has passed since the previous piece.
 struct ModemOutput {
   milliseconds delay{0};
@@ -87,6 +102,16 @@ class ModemInterpreter {
   // Faults are tried in the order added; the first that fires wins.
   void AddFault(std::string prefix, Fault fault);
   void ClearFaults() { faults_.clear(); }
+
+  // The SIM and the network. A SIM that is not ready refuses the message and
+  // phonebook commands (+CMS ERROR: 310/311/316, +CME ERROR: 10/11/12); three
+  // wrong PINs make it ask for its PUK. A modem that is not registered
+  // (<stat> other than 1 or 5) refuses a PDU with +CMS ERROR: 331.
+  void SetSim(SimState state) { sim_ = state; }
+  SimState Sim() const { return sim_; }
+  void SetPin(std::string pin) { pin_ = std::move(pin); }
+  void SetRegistration(int stat) { registration_ = stat; }
+  void SetIdentity(ModemIdentity identity) { identity_ = std::move(identity); }
 
   const std::string& Received() const { return received_; }
   // AT lines without their CR, and the PDU text of each AT+CMGS.
@@ -119,6 +144,17 @@ class ModemInterpreter {
   std::string WritePhonebook(const std::string& args);
   std::string AcceptPdu(const std::string& pdu);
 
+  // The readiness queries, one command each.
+  std::string SimStatus() const;
+  std::string EnterPin(const std::string& args);
+  std::string Registration() const;
+  std::string OperatorName() const;
+  std::string SignalQuality() const;
+  std::string ServiceCentre() const;
+  std::string MemoryStatus();
+  // The refusal of a command that needs a ready SIM; "" when it may run.
+  std::string SimGate(const std::string& name) const;
+
   ModemStorage& storage_;
   bool echo_ = true;
   bool lf_only_ = false;
@@ -126,6 +162,11 @@ class ModemInterpreter {
   std::string message_memory_ = "SM";
   std::string phonebook_ = "SM";
   int next_reference_ = 1;
+  SimState sim_ = SimState::kReady;
+  std::string pin_ = "1234";
+  int pin_tries_left_ = 3;
+  int registration_ = 1;
+  ModemIdentity identity_;
 
   std::string line_;
   bool in_pdu_ = false;

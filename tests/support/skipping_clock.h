@@ -124,6 +124,8 @@ class SkippingRun {
   const std::vector<int64_t>& SpansMs() const { return spans_ms_; }
   // The console text since the last call.
   std::string TakeScreen() { return terminal_.TakeScreen(); }
+  // The stderr lines since the last call.
+  std::string TakeErrors() { return terminal_.TakeErrors(); }
   const ScopedTempDir& dir() const { return dir_; }
 
  private:
