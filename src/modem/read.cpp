@@ -67,7 +67,7 @@ bool clsAT::ReadSMS(bool ReadAll) {
       wait_for_ = "OK";
       answer = SendATCommand();
       if (answer != 0) {
-        WriteStatus("InStatus", answer == -2 ? "TimeOut" : "Buffer: " + RxBuffer);
+        WriteStatus("InStatus", answer == -2 ? "TimeOut" : "Buffer: " + ReplyText());
         result = false;
         continue;
       }

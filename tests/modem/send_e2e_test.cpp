@@ -196,13 +196,13 @@ TEST(SendTimeOutTest, MissingPromptStillSendsAndMissingConfirmationTimesOut) {
   const int status = run.Run(
       "quorvex /action=sendlog " + modem.PortOption() + " /ccode=65 /mobile=91234567;99876543 /msg=abc", [&] {
         const size_t commands = modem.Commands().size();
-        return commands == 1 || commands == 4;  // the first command, the second PDU
+        return commands == 1 || commands == 5;  // the first command, the second PDU
       });
 
   EXPECT_EQ(status, 1);
   EXPECT_EQ(Masked(run.TakeScreen()),
             "Begins at: <time>\r\nOK => 91234567 @ <time>\r\nFail => 99876543 @ <time>\r\n");
-  EXPECT_THAT(modem.Commands(), ElementsAre("AT+CMGS=16", kAbcPdu, "AT+CMGS=16",
+  EXPECT_THAT(modem.Commands(), ElementsAre("AT+CMGS=16", kAbcPdu, "AT", "AT+CMGS=16",
                                             "0011000A9156997856340000FF0361F118"))
       << "both PDUs were written";
   EXPECT_THAT(run.SpansMs(), ElementsAre(WaitedOut(8000), WaitedOut(15000)))

@@ -30,6 +30,14 @@ struct RunOptions {
   std::string cwd;
   // Extra environment entries, "NAME=value".
   std::vector<std::string> env;
+  // A file for stdin (such as /dev/zero) or stdout (such as /dev/full);
+  // stdout then is not captured. Not with `terminal`.
+  std::string stdin_path;
+  std::string stdout_path;
+  // Resource limits of the program, in bytes; 0 for none. Past the file
+  // size limit a write fails (EFBIG) instead of raising SIGXFSZ: a full disk.
+  long long file_size_limit = 0;
+  long long memory_limit = 0;
 
   // Chained forms: RunOptions().WithInput("1\n").OnTerminal()
   RunOptions WithInput(std::string text) const { RunOptions o = *this; o.input = std::move(text); return o; }
@@ -37,6 +45,10 @@ struct RunOptions {
   RunOptions WithTimeout(std::chrono::milliseconds t) const { RunOptions o = *this; o.timeout = t; return o; }
   RunOptions InFolder(std::string folder) const { RunOptions o = *this; o.cwd = std::move(folder); return o; }
   RunOptions WithEnv(std::string entry) const { RunOptions o = *this; o.env.push_back(std::move(entry)); return o; }
+  RunOptions StdinFrom(std::string path) const { RunOptions o = *this; o.stdin_path = std::move(path); return o; }
+  RunOptions StdoutTo(std::string path) const { RunOptions o = *this; o.stdout_path = std::move(path); return o; }
+  RunOptions WithFileSizeLimit(long long bytes) const { RunOptions o = *this; o.file_size_limit = bytes; return o; }
+  RunOptions WithMemoryLimit(long long bytes) const { RunOptions o = *this; o.memory_limit = bytes; return o; }
 };
 
 struct RunResult {
