@@ -21,7 +21,7 @@ constexpr char kEndOfMessage = 26;
 constexpr char kEscape = 27;
 // Bringing the modem back after a time-out: "AT" this many times, each
 // waiting this long for its OK; then the line must be quiet this long.
-constexpr int kBringBackTries = 10;
+constexpr int kBringBackTries = 15;
 constexpr int16_t kBringBackSeconds = 2;
 constexpr int kQuietMs = 300;
 constexpr int kMostReadOffMs = 3000;
