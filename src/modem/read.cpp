@@ -1,5 +1,8 @@
 // ReadSMS and the actions read and readall: each memory is selected, its
 // messages listed, and every message reacted to and then deleted.
+#include <algorithm>
+#include <cctype>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,14 +31,58 @@ std::string MessageIndex(const std::string& header, size_t space) {
   return header.substr(space + 1, comma == std::string::npos ? std::string::npos : comma - space - 1);
 }
 
+// The header's <stat>: 2 and 3 are outgoing messages (stored unsent, stored
+// sent), drafts and copies that a read neither reacts to nor deletes.
+bool IsOutgoing(const std::string& header, size_t space) {
+  const std::vector<std::string> fields = text::Split(header.substr(space + 1), ",");
+  if (fields.size() < 2) return false;
+  const std::string status = text::Trim(fields[1]);
+  return status == "2" || status == "3";
+}
+
+// The header's <length>, its last field: the octets of the PDU after the
+// service-centre field. None when it is not a number.
+std::optional<size_t> DeclaredLength(const std::string& header) {
+  const std::string field = text::Trim(header.substr(header.rfind(',') + 1));
+  if (field.empty() || field.size() > 4 ||
+      !std::all_of(field.begin(), field.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+    return std::nullopt;
+  return std::stoul(field);
+}
+
+// The octets of a PDU line after its service-centre field; none when the
+// line is no whole hex octets (the codec says why).
+std::optional<size_t> PduLength(const std::string& hex) {
+  if (hex.size() < 2 || hex.size() % 2 != 0 ||
+      !std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+    return std::nullopt;
+  const size_t centre = std::stoul(hex.substr(0, 2), nullptr, 16);
+  const size_t octets = hex.size() / 2 - 1;
+  if (centre > octets) return std::nullopt;
+  return octets - centre;
+}
+
+// Why a listed PDU line cannot be the message its header announces: an
+// unsolicited line that broke into it, or octets lost on the way, leave it
+// shorter (or longer) than the header's length. Empty when it fits.
+std::string LengthMismatch(const std::string& header, const std::string& hex) {
+  const std::optional<size_t> declared = DeclaredLength(header);
+  const std::optional<size_t> actual = PduLength(hex);
+  if (!declared || !actual || *declared == *actual) return "";
+  return "the listing gives " + std::to_string(*declared) + " octets, its PDU line holds " +
+         std::to_string(*actual);
+}
+
 // Decodes and reacts to one listed message; true when it may be deleted. A
 // PDU that does not decode leaves partial fields behind, so it is neither
 // reacted to nor deleted: it stays in the memory for another reader.
-bool HandleMessage(const std::string& index, const std::string& hex, PDU& pdu, MessageReaction& reaction) {
+bool HandleMessage(const std::string& header, const std::string& index, const std::string& hex, PDU& pdu,
+                   MessageReaction& reaction) {
+  std::string why = LengthMismatch(header, hex);
   pdu.SetPDU(hex);
-  if (!pdu.DecodePDU()) {
-    Console->ConsolePrint("SMS " + index + " does not decode and stays in the memory: " + pdu.DecodeError() +
-                          "\r\n");
+  if (why.empty() && !pdu.DecodePDU()) why = pdu.DecodeError();
+  if (!why.empty()) {
+    Console->ConsolePrint("SMS " + index + " does not decode and stays in the memory: " + why + "\r\n");
     return false;
   }
   if (reaction.Apply({pdu.MSISDN(), pdu.SMSText(), pdu.TimeStamp(), pdu.SMSC()})) return true;
@@ -82,7 +129,8 @@ bool clsAT::ReadSMS(bool ReadAll) {
         if (space == std::string::npos) continue;
         if (i + 1 == lines.size()) throw ObjectError(kNoPduLine, "clsAT", "Header without a PDU line");
         const std::string index = MessageIndex(lines[i], space);
-        if (!HandleMessage(index, lines[i + 1], pdu, reaction)) continue;
+        if (IsOutgoing(lines[i], space)) continue;
+        if (!HandleMessage(lines[i], index, lines[i + 1], pdu, reaction)) continue;
         time_limit_ = kDeleteSeconds;
         at_ = "AT+CMGD=" + index;
         wait_for_ = "OK";

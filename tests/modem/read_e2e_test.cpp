@@ -221,7 +221,8 @@ TEST_F(ReadTest, HeaderWithoutPduLineEndsTheReadingButKeepsTheLoggedRecords) {
   Store("SM", 2, {"6591234568", kInternational, "in hand"});
   Store("ME", 3, {"6591234569", kInternational, "never reached"});
   // The listing's last line is a header: its PDU line never came.
-  modem_.AddFault("AT+CMGL", Fault::Raw("\r\n+CMGL: 1,0,,25\r\n" + first + "\r\n\r\nOK\r\n+CMGL: 2,0,,25"));
+  modem_.AddFault("AT+CMGL", Fault::Raw("\r\n+CMGL: 1,0,," + std::to_string(TpduLength(first)) + "\r\n" + first +
+                                         "\r\n\r\nOK\r\n+CMGL: 2,0,,25"));
 
   const RunResult r = Read("read", {"/readmem=SM,ME", "/newsms=file"});
 
@@ -232,6 +233,96 @@ TEST_F(ReadTest, HeaderWithoutPduLineEndsTheReadingButKeepsTheLoggedRecords) {
   EXPECT_THAT(Indexes(modem_, "ME"), ElementsAre(3));
   EXPECT_EQ(program_.ReadLog("InSMS_"), Record("6591234567", "logged", Device()) + "\r\n");
   EXPECT_EQ(Status(), "") << "no InStatus for a memory whose walk broke off";
+}
+
+// Outgoing messages kept in the memory (a draft not yet sent, a copy of one
+// sent: SMS-SUBMIT, status 2 and 3) are listed by readall, but they are not
+// received messages: they are neither reacted to nor deleted.
+TEST_F(ReadTest, StoredOutgoingMessagesAreNeitherReactedToNorDeleted) {
+  Store("SM", 1, {"6591234567", kInternational, "incoming"});
+  modem_.AddMessage("SM", 2, MessageStatus::kUnsent, test_pdu::SubmitPdu("6599887766", "a draft"));
+  modem_.AddMessage("SM", 3, MessageStatus::kSent, test_pdu::SubmitPdu("6599887766", "a copy of one sent"));
+  Store("SM", 4, {"6591234568", kInternational, "incoming too"});
+
+  const RunResult r = Read("readall", {"/newsms=file"});
+
+  EXPECT_EQ(r.out, Block("6591234567", "incoming") + Block("6591234568", "incoming too") + kCompleted + kQuit);
+  EXPECT_EQ(r.exit_code, 0) << r;
+  EXPECT_THAT(modem_.Commands(), ElementsAre("AT+CPMS=\"SM\"", "AT+CMGL=4", "AT+CMGD=1", "AT+CMGD=4"));
+  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre(2, 3));
+  EXPECT_EQ(program_.ReadLog("InSMS_"), Record("6591234567", "incoming", Device()) +
+                                            Record("6591234568", "incoming too", Device()) + "\r\n");
+}
+
+// A PDU line damaged on its way (an unsolicited result that broke into it,
+// two octets lost) no longer holds the length its header gives: it is not
+// decoded into a cut text, logged and deleted, but stays with one line.
+TEST_F(ReadTest, DamagedPduLinesOfAListingStayInTheMemory) {
+  const std::string long_text = "The quick brown fox jumps over the lazy dog, then runs far away into the woods";
+  Store("SM", 1, {"6591234567", kInternational, "before"});
+  Store("SM", 2, {"6591234568", kInternational, long_text});
+  Store("SM", 3, {"6591234569", kInternational, long_text});
+  Store("SM", 4, {"6591234560", kInternational, "after"});
+  modem_.DamageInListing("SM", 2, ListingDamage::kUnsolicitedInside);
+  modem_.DamageInListing("SM", 3, ListingDamage::kTwoOctetsLost);
+
+  const RunResult r = Read("readall", {"/newsms=file"});
+
+  static const std::regex reason("(stays in the memory: )[^\r\n]+");
+  EXPECT_EQ(std::regex_replace(r.out, reason, "$1<why>"),
+            Block("6591234567", "before") + "SMS 2 does not decode and stays in the memory: <why>\r\n" +
+                "SMS 3 does not decode and stays in the memory: <why>\r\n" + Block("6591234560", "after") +
+                kCompleted + kQuit);
+  EXPECT_THAT(r.out, HasSubstr("SMS 3 does not decode and stays in the memory: the listing gives 87 octets, "
+                               "its PDU line holds 85\r\n"));
+  EXPECT_EQ(r.exit_code, 0) << r;
+  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre(2, 3));
+  EXPECT_EQ(program_.ReadLog("InSMS_"),
+            Record("6591234567", "before", Device()) + Record("6591234560", "after", Device()) + "\r\n");
+}
+
+// Over the infrared link a listing longer than the 50,000-character reply
+// buffer is taken whole: every message is logged with its whole text.
+TEST_F(ReadTest, InfraredListingLongerThanTheReplyBufferIsTakenWhole) {
+  program_.WriteFile("quorvex.ini", "[Ports]\r\nIR=" + modem_.SlavePath() + "\r\n");
+  modem_.SetEcho(false);  // as after init
+  std::string text;
+  for (int i = 0; i < 15; ++i) text += "0123456789";
+  constexpr int kMessages = 170;
+  std::string expected;
+  for (int i = 1; i <= kMessages; ++i) {
+    const std::string from = "659100" + std::to_string(1000 + i);
+    Store("SM", i, {from, kInternational, text});
+    expected += Record(from, text, "IR");
+  }
+
+  const RunResult r = program_.Run({"/action=readall", "/port=IR", "/ccode=65", "/newsms=file", "/quiet"},
+                                   RunOptions().WithTimeout(std::chrono::seconds(60)));
+
+  EXPECT_EQ(r.exit_code, 0) << r;
+  EXPECT_GT(modem_.Received().size(), 0u);
+  EXPECT_EQ(program_.ReadLog("InSMS_"), expected + "\r\n");
+  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre());
+}
+
+// A modem that goes away in the middle of a read ends the read at once: each
+// remaining command fails without waiting out its time, and nothing is
+// deleted that was not handled.
+TEST_F(ReadTest, ModemThatVanishesEndsTheReadAtOnce) {
+  Store("SM", 1, {"6591234567", kInternational, "one"});
+  Store("ME", 2, {"6591234568", kInternational, "two"});
+  modem_.AddFault("AT+CMGL", Fault::Vanish());
+
+  const RunResult r =
+      Read("readall", {"/readmem=SM,ME", "/newsms=file"}, RunOptions().WithTimeout(std::chrono::seconds(30)));
+
+  EXPECT_EQ(r.out, kError + kQuit) << r;
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_LT(r.elapsed, std::chrono::seconds(5)) << "neither the 60 s of the listing nor the 5 s of the next memory";
+  EXPECT_EQ(r.err, "quorvex: " + Device() + ": the device hung up; its exchanges end at once\n");
+  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre(1));
+  EXPECT_THAT(Indexes(modem_, "ME"), ElementsAre(2));
+  EXPECT_EQ(Status(), "TimeOut: Memory Location") << "the last memory could not be selected";
 }
 
 TEST_F(ReadTest, OtherReactionsPrintNothingButStillDelete) {
