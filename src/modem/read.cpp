@@ -75,9 +75,11 @@ std::string LengthMismatch(const std::string& header, const std::string& hex) {
 
 // Decodes and reacts to one listed message; true when it may be deleted. A
 // PDU that does not decode leaves partial fields behind, so it is neither
-// reacted to nor deleted: it stays in the memory for another reader.
+// reacted to nor deleted: it stays in the memory for another reader. So does
+// a message whose block could not be shown or whose record could not be
+// logged; `unseen` is set for the first.
 bool HandleMessage(const std::string& header, const std::string& index, const std::string& hex, PDU& pdu,
-                   MessageReaction& reaction) {
+                   MessageReaction& reaction, bool& unseen) {
   std::string why = LengthMismatch(header, hex);
   pdu.SetPDU(hex);
   if (why.empty() && !pdu.DecodePDU()) why = pdu.DecodeError();
@@ -85,7 +87,16 @@ bool HandleMessage(const std::string& header, const std::string& index, const st
     Console->ConsolePrint("SMS " + index + " does not decode and stays in the memory: " + why + "\r\n");
     return false;
   }
-  if (reaction.Apply({pdu.MSISDN(), pdu.SMSText(), pdu.TimeStamp(), pdu.SMSC()})) return true;
+  switch (reaction.Apply({pdu.MSISDN(), pdu.SMSText(), pdu.TimeStamp(), pdu.SMSC()})) {
+    case MessageReaction::Outcome::kDone:
+      return true;
+    case MessageReaction::Outcome::kNotShown:
+      unseen = true;
+      Console->ReportProblem("SMS " + index + " stays in the memory: it could not be written to the console");
+      return false;
+    case MessageReaction::Outcome::kNotLogged:
+      break;
+  }
   Console->ConsolePrint("SMS " + index + " stays in the memory: its record could not be written to the log\r\n");
   return false;
 }
@@ -94,6 +105,7 @@ bool HandleMessage(const std::string& header, const std::string& index, const st
 
 bool clsAT::ReadSMS(bool ReadAll) {
   bool result = false;
+  bool unseen = false;  // a message stayed because the console took nothing
   MessageReaction reaction(reaction_, reaction_text_, device_name_);
   try {
     PDU pdu;
@@ -130,7 +142,7 @@ bool clsAT::ReadSMS(bool ReadAll) {
         if (i + 1 == lines.size()) throw ObjectError(kNoPduLine, "clsAT", "Header without a PDU line");
         const std::string index = MessageIndex(lines[i], space);
         if (IsOutgoing(lines[i], space)) continue;
-        if (!HandleMessage(lines[i], index, lines[i + 1], pdu, reaction)) continue;
+        if (!HandleMessage(lines[i], index, lines[i + 1], pdu, reaction, unseen)) continue;
         time_limit_ = kDeleteSeconds;
         at_ = "AT+CMGD=" + index;
         wait_for_ = "OK";
@@ -146,7 +158,7 @@ bool clsAT::ReadSMS(bool ReadAll) {
     // logged keep the layout of a finished memory.
     reaction.EndOfMemory();
   }
-  return result;
+  return result && !unseen;
 }
 
 bool ReadMessages(clsAT& at, const std::string& reaction, const std::string& memories, bool read_all) {

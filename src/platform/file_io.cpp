@@ -1,6 +1,7 @@
 #include "platform/file_io.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,7 +70,24 @@ int ReadWholeFile(const std::string& path, std::string& content) {
 int AppendToFile(const std::string& path, std::string_view data) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
-  return CloseKeeping(fd, WriteAll(fd, data));
+  int err = 0;
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      err = errno;
+      break;
+    }
+  }
+  struct stat st {};
+  const bool sized = err == 0 && ::fstat(fd, &st) == 0;
+  if (err == 0 && !sized) err = errno;
+  if (err == 0) err = WriteAll(fd, data);
+  // A special file (a pipe, /dev/null) has nothing to sync.
+  if (err == 0 && ::fdatasync(fd) != 0 && errno != EINVAL) err = errno;
+  if (err != 0 && sized && S_ISREG(st.st_mode)) {
+    // Nothing of a failed record stays behind; the old content is synced.
+    if (::ftruncate(fd, st.st_size) == 0) (void)::fdatasync(fd);
+  }
+  return CloseKeeping(fd, err);  // closing drops the lock
 }
 
 int MakeFolder(const std::string& path) {

@@ -9,8 +9,12 @@ namespace platform {
 // The whole content of a file, bytes unchanged.
 int ReadWholeFile(const std::string& path, std::string& content);
 
-// Appends data with one write on a descriptor opened with O_APPEND, so two
-// writers never interleave inside one record. Creates the file when missing.
+// Appends data on a descriptor opened with O_APPEND under an exclusive lock,
+// so two writers never interleave inside one record, and syncs it to disk
+// before it returns: a caller may then delete what the data records. An
+// append that fails (a full disk) cuts the file back to its old length, so
+// no half record is left for the next one to fuse with. Creates the file
+// when missing.
 int AppendToFile(const std::string& path, std::string_view data);
 
 // Creates one folder; an existing one counts as success. Never changes the

@@ -225,7 +225,8 @@ TEST(PhonebookTimeOutTest, ExportPassesOverALineTheModemIgnoresAndGoesOn) {
   EXPECT_EQ(run.TakeScreen(),
             "Exporting => " + ann + "\r\nExporting => " + bob + "\r\nExporting => " + cid + "\r\n");
   EXPECT_THAT(modem.Commands(),
-              ElementsAre("AT+CPBS=\"SM\"", "AT+CPBW=" + ann, "AT+CPBW=" + bob, "AT+CPBW=" + cid));
+              ElementsAre("AT+CPBS=\"SM\"", "AT+CPBW=" + ann, "AT+CPBW=" + bob, "AT", "AT+CPBW=" + cid))
+      << "the modem is brought back after the time-out";
   EXPECT_THAT(run.SpansMs(), ElementsAre(WaitedOut(10000)));
   EXPECT_EQ(Lines(modem.Contacts("SM")), (std::vector<std::string>{ann, cid}));
 }

@@ -13,6 +13,7 @@
 #include <regex>
 #include <thread>
 
+#include "store/dates.h"
 #include "support/deliver_pdu.h"
 #include "support/fake_modem.h"
 #include "support/profile_value.h"
@@ -23,6 +24,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 using test_pdu::Deliver;
 using test_pdu::DeliverPdu;
@@ -192,6 +194,67 @@ TEST_F(ReadTest, MessagesWhoseRecordCannotBeLoggedStayInTheMemory) {
                        kCompleted + kQuit);
   EXPECT_THAT(modem_.Commands(), ElementsAre("AT+CPMS=\"SM\"", "AT+CMGL=4"));
   EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre(1, 2));
+}
+
+// The disk fills up in the middle of a record: the append fails, the log is
+// cut back to what it held, and the message stays. The next run's record
+// then starts on a line of its own instead of fusing with half a record.
+TEST_F(ReadTest, RecordThatDoesNotFitLeavesTheLogAsItWasAndTheMessageInTheMemory) {
+  Store("SM", 1, {"6591234567", kInternational, "first"});
+  const std::string log = "logs/InSMS_" + FormatFileDate(std::time(nullptr)) + ".txt";
+  std::string earlier;
+  for (int i = 0; i < 20; ++i) earlier += Record("65900001" + std::to_string(10 + i), "earlier", Device());
+  program_.WriteFile(log, earlier);
+
+  const RunResult full = Read("readall", {"/newsms=file"}, RunOptions().WithFileSizeLimit(earlier.size() + 20));
+
+  EXPECT_EQ(full.out, Block("6591234567", "first") +
+                          "SMS 1 stays in the memory: its record could not be written to the log\r\n" + kCompleted +
+                          kQuit)
+      << full;
+  EXPECT_EQ(program_.ReadFile(log), earlier) << "no half record is left behind";
+  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre(1));
+
+  const RunResult next = Read("readall", {"/newsms=file"});
+  EXPECT_EQ(next.exit_code, 0) << next;
+  EXPECT_EQ(program_.ReadFile(log), earlier + Record("6591234567", "first", Device()) + "\r\n");
+  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre());
+}
+
+// With "dump" the console block is the only copy of a message: one that
+// could not be written (stdout on a full disk) is not deleted, and the read
+// fails.
+TEST_F(ReadTest, DumpKeepsEveryMessageThatCouldNotBeShown) {
+  Store("SM", 1, {"6591234567", kInternational, "one"});
+  Store("SM", 2, {"6591234568", kInternational, "two"});
+
+  const RunResult r = Read("readall", {"/newsms=dump"}, RunOptions().StdoutTo("/dev/full"));
+
+  EXPECT_EQ(r.exit_code, 1) << r;
+  EXPECT_EQ(r.err,
+            "quorvex: SMS 1 stays in the memory: it could not be written to the console\n"
+            "quorvex: SMS 2 stays in the memory: it could not be written to the console\n");
+  EXPECT_THAT(modem_.Commands(), ElementsAre("AT+CPMS=\"SM\"", "AT+CMGL=4"));
+  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre(1, 2));
+}
+
+// A message's text is shown on a terminal, not obeyed: its escape sequences
+// (retitle the window, clear the screen, write the clipboard, an 8-bit CSI)
+// come out as visible escapes. A pipe and the log get the text exactly.
+TEST_F(ReadTest, ControlCharactersOfAMessageAreShownOnATerminalAndKeptExactlyElsewhere) {
+  const std::string hostile = "\x1b]0;owned\x07\x1b[2J\x1b]52;c;aGk=\x07\xc2\x9b" "31mline\r\nnext";
+  const std::string shown = "\\x1b]0;owned\\x07\\x1b[2J\\x1b]52;c;aGk=\\x07\\u009b31mline\\x0d\\x0anext";
+  Store("SM", 1, {"6591234567", kInternational, hostile, true});
+  const RunResult tty = Read("read", {"/newsms=file"}, RunOptions().OnTerminal());
+  EXPECT_THAT(tty.out, HasSubstr("\r\nMessage: " + shown + "\r\n")) << tty;
+  for (const char* raw : {"owned\x07", "\x1b[2J", "\x1b]52", "\xc2\x9b"}) EXPECT_THAT(tty.out, Not(HasSubstr(raw)));
+
+  Store("SM", 2, {"6591234567", kInternational, hostile, true});
+  const RunResult piped = Read("read", {"/newsms=file"});
+  EXPECT_EQ(piped.out, Block("6591234567", hostile) + "\r\n" + kCompleted + kQuit);
+  EXPECT_EQ(program_.ReadLog("InSMS_"), Record("6591234567", hostile, Device()) + "\r\n" +
+                                            Record("6591234567", hostile, Device()) + "\r\n")
+      << "both runs log the text exactly";
 }
 
 TEST_F(ReadTest, UndecodablePduIsReportedAndKeptWhileTheReadGoesOn) {
@@ -375,7 +438,8 @@ TEST_F(ReadTest, RunStartsTheProgramWithTheFieldsAsWholeArgumentsAndNothingElse)
       {"6591110003", "`touch z` | touch z2 > w", true, {"`touch z` | touch z2 > w", "sql('`touch z` | touch z2 > w')"}},
       {"6591110004", "it's \"quoted\" $time$ $smsc$", false,
        {"it''s \"quoted\" $time$ $smsc$", "sql('it''s \"quoted\" $time$ $smsc$')"}},
-      {"6591110005", "Привет it's", true, {"$smstext$", "sql(N'Привет it''s')"}},
+      {"6591110005", "Привет it's", true, {"Привет it''s", "sql(N'Привет it''s')"}},
+      {"6591110006", "日本語 ok", true, {"日本語 ok", "sql(N'日本語 ok')"}},
   };
   std::vector<std::string> files;
   for (size_t i = 0; i < messages.size(); ++i) {
