@@ -85,7 +85,12 @@ void clsCmdLine::ApplyOption(const std::string& key, const std::string& value) {
 
 void clsCmdLine::SetRecipients(const std::string& value) {
   msisdn_ = value;
-  if (text::ContainsNoCase(value, ".txt")) msisdn_ = ListFileToEntries(clsFile().ReadFile(value));
+  if (text::ContainsNoCase(value, ".txt")) {
+    std::string content;
+    const std::string why = clsFile().ReadUserFile(value, content);
+    if (!why.empty()) Console->ReportProblem(value + ": " + why);
+    msisdn_ = ListFileToEntries(content);
+  }
   if (IsNumericText(text::ReplaceAll(msisdn_, ";", ""))) return;
 
   std::string kept;

@@ -1,4 +1,6 @@
 // Phonebook copies: ImportContact, ExportContact and their operations.
+#include <algorithm>
+
 #include "console/console.h"
 #include "modem/at.h"
 #include "modem/operations.h"
@@ -12,13 +14,28 @@ namespace {
 constexpr int16_t kReadSeconds = 120;  // a full SIM takes a while to list
 const std::string kEntryPrefix = "+CPBR:";
 
-// The lines of an export file. A file saved on Linux ends its lines with LF
-// alone; such a line end must not travel inside an AT command.
+// The lines of an export file, whatever ends them: CR LF, LF alone or CR
+// alone. A line end must never travel inside an AT command, where the modem
+// would take what follows it as a command of its own.
 std::vector<std::string> FileLines(const std::string& content) {
-  std::vector<std::string> lines = text::Split(content, "\n");
-  for (std::string& line : lines)
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  std::vector<std::string> lines(1);
+  for (size_t i = 0; i < content.size(); ++i) {
+    const char c = content[i];
+    if (c != '\r' && c != '\n') {
+      lines.back() += c;
+      continue;
+    }
+    if (c == '\r' && i + 1 < content.size() && content[i + 1] == '\n') ++i;
+    lines.emplace_back();
+  }
   return lines;
+}
+
+// A control character (ESC ends a PDU, ^Z sends one, a tab or NUL the modem
+// reads its own way) has no place in a command built from file data.
+bool HoldsControl(const std::string& line) {
+  return std::any_of(line.begin(), line.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
 }
 
 }  // namespace
@@ -69,11 +86,21 @@ bool clsAT::ExportContact(const std::string& FileName) {
     terminator_ = "\r";
     if (SendATCommand() != 0) return false;
 
-    const std::string content = clsFile().ReadFile(FileName);
-    if (content.empty()) return false;  // missing, unreadable or empty: nothing to write
+    std::string content;
+    if (const std::string why = clsFile().ReadUserFile(FileName, content); !why.empty()) {
+      Console->ReportProblem(FileName + ": " + why);
+      return false;
+    }
+    if (content.empty()) return false;  // nothing to write
     const std::vector<std::string> lines = FileLines(content);
     bool all_written = true;
     for (size_t i = 0; i < lines.size(); ++i) {
+      if (HoldsControl(lines[i])) {
+        Console->ReportProblem(FileName + ": line " + std::to_string(i + 1) +
+                               " holds a control character and is not written: " + text::ShowControls(lines[i]));
+        all_written = false;
+        continue;
+      }
       Console->ConsolePrint("Exporting => " + lines[i] + "\r\n");
       at_ = "AT+CPBW=" + lines[i];
       const int16_t result = SendATCommand();

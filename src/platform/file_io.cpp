@@ -67,6 +67,33 @@ int ReadWholeFile(const std::string& path, std::string& content) {
   return err;
 }
 
+int ReadRegularFile(const std::string& path, size_t limit, std::string& content) {
+  // Non-blocking, so opening a FIFO never waits for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat st;
+  int err = 0;
+  if (::fstat(fd, &st) != 0) err = errno;
+  else if (!S_ISREG(st.st_mode)) err = kNotARegularFile;
+  else if (static_cast<unsigned long long>(st.st_size) > limit) err = kFileTooLarge;
+  std::string out;
+  if (err == 0) out.reserve(static_cast<size_t>(st.st_size));
+  char buf[65536];
+  while (err == 0) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno != EINTR) err = errno;
+      continue;
+    }
+    if (n == 0) break;
+    if (out.size() + static_cast<size_t>(n) > limit) err = kFileTooLarge;  // it grew while we read
+    else out.append(buf, static_cast<size_t>(n));
+  }
+  err = CloseKeeping(fd, err);
+  if (err == 0) content = std::move(out);
+  return err;
+}
+
 int AppendToFile(const std::string& path, std::string_view data) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
@@ -137,6 +164,10 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-std::string ErrorText(int code) { return std::generic_category().message(code); }
+std::string ErrorText(int code) {
+  if (code == kNotARegularFile) return "not a regular file";
+  if (code == kFileTooLarge) return "larger than the size limit";
+  return std::generic_category().message(code);
+}
 
 }  // namespace platform

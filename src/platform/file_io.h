@@ -9,6 +9,14 @@ namespace platform {
 // The whole content of a file, bytes unchanged.
 int ReadWholeFile(const std::string& path, std::string& content);
 
+// The whole content of a file a user names (a list or contact file), at most
+// `limit` bytes of it. Only a regular file is read: a FIFO would block for
+// ever, a device such as /dev/zero never end. Returns 0, an errno, or one of
+// these two.
+constexpr int kNotARegularFile = -1;
+constexpr int kFileTooLarge = -2;
+int ReadRegularFile(const std::string& path, size_t limit, std::string& content);
+
 // Appends data on a descriptor opened with O_APPEND under an exclusive lock,
 // so two writers never interleave inside one record, and syncs it to disk
 // before it returns: a caller may then delete what the data records. An
@@ -30,7 +38,7 @@ int ReplaceFileAtomically(const std::string& path, std::string_view content);
 // The folder part of a path: "." when it has none, "/" for the root.
 std::string FolderOf(const std::string& path);
 
-// The system's text for an errno value.
+// The system's text for an errno value (or for the two codes above).
 std::string ErrorText(int code);
 
 }  // namespace platform

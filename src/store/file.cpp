@@ -20,6 +20,15 @@ bool clsFile::AppendTextFile(const std::string& content, LogKind typeoffile) {
   return platform::AppendToFile(folder + "/" + name, content + "\r\n") == 0;
 }
 
+std::string clsFile::ReadUserFile(const std::string& FileName, std::string& content) {
+  content.clear();
+  const int err = platform::ReadRegularFile(FileName, kMostUserFileBytes, content);
+  if (err == 0) return "";
+  if (err == platform::kFileTooLarge)
+    return "larger than " + std::to_string(kMostUserFileBytes) + " bytes, the most a list or contact file may hold";
+  return platform::ErrorText(err);
+}
+
 std::string clsFile::ReadFile(const std::string& FileName) {
   std::string content;
   if (platform::ReadWholeFile(FileName, content) != 0) return "";

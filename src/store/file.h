@@ -15,6 +15,11 @@ class clsFile {
   bool AppendTextFile(const std::string& content, LogKind typeoffile);
   // Whole file unchanged; "" when it cannot be read.
   std::string ReadFile(const std::string& FileName);
+  // A list or contact file the user names: a regular file of at most
+  // kMostUserFileBytes. Empty when it was read, else why not (the system's
+  // reason, "not a regular file", or the limit it passes).
+  static constexpr size_t kMostUserFileBytes = 1 << 20;
+  std::string ReadUserFile(const std::string& FileName, std::string& content);
 
   // The log folder and the dated name of a log at a given moment;
   // "ddmmmyy" with English month names.

@@ -4,8 +4,10 @@
 
 #include <filesystem>
 
+#include "console/console.h"
 #include "text/error.h"
 #include "platform/program_folder.h"
+#include "support/scripted_terminal.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -17,8 +19,12 @@ class CmdLineTest : public ::testing::Test {
  protected:
   CmdLineTest() : program_folder_(dir_.path()), previous_cwd_(fs::current_path()) {
     fs::current_path(dir_.path());
+    Console = &console_;
   }
-  ~CmdLineTest() override { fs::current_path(previous_cwd_); }
+  ~CmdLineTest() override {
+    Console = nullptr;
+    fs::current_path(previous_cwd_);
+  }
 
   void WriteFile(const std::string& name, const std::string& content) { dir_.WriteFile(name, content); }
   std::string ReadIni() { return dir_.ReadFile("quorvex.ini"); }
@@ -34,6 +40,8 @@ class CmdLineTest : public ::testing::Test {
   ScopedTempDir dir_;
   ScopedProgramFolder program_folder_;
   fs::path previous_cwd_;
+  ScriptedTerminal terminal_;
+  clsConsole console_{terminal_};
 };
 
 TEST_F(CmdLineTest, ProgramNameAloneGivesSendlogWithBothMessages) {
@@ -164,6 +172,7 @@ TEST_F(CmdLineTest, MissingListFileReportsMissingNumber) {
   EXPECT_EQ(cmd.MSISDN(), "");
   EXPECT_FALSE(cmd.VerifyOK());
   EXPECT_EQ(cmd.ErrMsg(), "The mobile number is missing!");
+  EXPECT_EQ(terminal_.TakeErrors(), "quorvex: nowhere.TXT: No such file or directory\n");
 }
 
 TEST_F(CmdLineTest, VerifyInitChecksSpeedAndStopBits) {
