@@ -26,12 +26,13 @@ constexpr int16_t kBringBackSeconds = 2;
 constexpr int kQuietMs = 300;
 constexpr int kMostReadOffMs = 3000;
 
-// The lines of read-off text that say something: results and information
-// ("+CMGS: 4", "+CMS ERROR: 500"), joined for one report line.
+// The lines of read-off text that answered an earlier command: results and
+// information ("+CMGS: 4", "+CMS ERROR: 500"), joined for one report line.
+// New-message indications come unasked and answer nothing.
 std::string TellingLines(const std::string& text) {
   std::string told;
   for (const std::string& line : text::Split(text, "\r\n")) {
-    if (!line.starts_with("+")) continue;
+    if (!line.starts_with("+") || line.starts_with("+CMTI:") || line.starts_with("+CDSI:")) continue;
     if (!told.empty()) told += "; ";
     told += line;
   }

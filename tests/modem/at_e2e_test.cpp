@@ -75,7 +75,7 @@ TEST(AtProgramTest, LongLineWithoutLineEndCostsOnePass) {
   modem.AddFault("AT+CSQ", Fault::Raw(reply));
   Program program;
   program.WriteFile("quorvex.ini", "[Ports]\r\nIR=" + modem.SlavePath() + "\r\n");
-  for (const std::string port : {modem.PortOption(), std::string("/port=IR")}) {
+  for (const std::string& port : {modem.PortOption(), std::string("/port=IR")}) {
     SCOPED_TRACE(port);
     const RunResult r =
         program.Run({"/action=at", "/msg=AT+CSQ", port}, RunOptions().WithTimeout(std::chrono::seconds(30)));
@@ -154,7 +154,11 @@ TEST(AtProgramTest, InfraredLinkOnThePortNamedInTheProfile) {
   EXPECT_EQ(r.out, "Error for AT+CSQ\r\n" + kQuit) << r;
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_LT(r.elapsed, 5s) << "an error reply ends the wait at once";
-  EXPECT_EQ(modem.Commands(), (std::vector<std::string>{"AT", "AT+CSQ"}));
+
+  modem.AddFault("AT+CMGF", Fault::Raw("\r\nERROR\r\n\r\nOK\r\n"));
+  r = program.Run({"/action=at", "/msg=AT+CMGF=0", "/port=IR"});
+  EXPECT_EQ(r.out, "Error for AT+CMGF=0\r\n" + kQuit) << "the first final result decides here too\n" << r;
+  EXPECT_EQ(modem.Commands(), (std::vector<std::string>{"AT", "AT+CSQ", "AT+CMGF=0"}));
 }
 
 }  // namespace
