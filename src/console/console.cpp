@@ -40,9 +40,13 @@ void clsConsole::OpenConsole() {
   terminal_.Write(std::string("\x1b]0;") + kConsoleTitle + "\x07");
 }
 
-void clsConsole::ConsolePrint(std::string_view text) {
-  if (!output_) return;
-  terminal_.Write(text);
+bool clsConsole::ConsolePrint(std::string_view text) {
+  if (!output_) return true;
+  return terminal_.Write(text);
+}
+
+std::string clsConsole::Shown(std::string_view text) const {
+  return terminal_.IsTerminal() ? text::ShowControls(text) : std::string(text);
 }
 
 void clsConsole::ReportProblem(std::string_view what) {
@@ -61,8 +65,15 @@ void clsConsole::ReportProblemOnce(std::string_view what) {
 
 std::string clsConsole::ConsoleRead() {
   std::string line;
-  if (!terminal_.ReadLine(line)) throw InputClosed{};
-  return text::CutUtf16(line, kMaxLine);
+  switch (terminal_.ReadLine(line)) {
+    case Terminal::LineRead::kLine: return text::CutUtf16(line, kMaxLine);
+    case Terminal::LineRead::kEnd: break;
+    case Terminal::LineRead::kTooLong:
+      ReportProblem("an input line is longer than " + std::to_string(Terminal::kMaxInputLine) +
+                    " bytes; input ends here");
+      break;
+  }
+  throw InputClosed{};
 }
 
 void clsConsole::ClearConsole() {

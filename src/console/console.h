@@ -24,7 +24,15 @@ class clsConsole {
   explicit clsConsole(Terminal& terminal, ColorSource color = {});
   ~clsConsole();
 
-  void ConsolePrint(std::string_view text);  // nothing while Output is false
+  // Nothing while Output is false. True when the text was written whole (or
+  // nothing was to be written): a reader that deletes what it printed must
+  // know.
+  bool ConsolePrint(std::string_view text);
+  // Text that came from outside (a message's sender, text and centre) as it
+  // is to be printed: on a terminal its control characters are shown as
+  // visible escapes, so it can neither clear the screen, retitle the window
+  // nor write the clipboard; a file or pipe gets it exactly.
+  std::string Shown(std::string_view text) const;
   // One line on stderr, "quorvex: " and `what`, also while Output is false:
   // what failed and why. Counts toward Problems().
   void ReportProblem(std::string_view what);
@@ -33,7 +41,10 @@ class clsConsole {
   // says so once.
   void ReportProblemOnce(std::string_view what);
   int Problems() const { return problems_; }
-  std::string ConsoleRead();                 // at most 253 characters
+  // At most 253 characters. Raises InputClosed at end of input, and at an
+  // input line too long to be typed (it says so on stderr): input such as
+  // /dev/zero must not be read for ever.
+  std::string ConsoleRead();
   void ClearConsole();
 
   bool Output() const { return output_; }

@@ -23,6 +23,26 @@ namespace {
 constexpr size_t kIrReplySize = 50000;
 constexpr int32_t kIrLimitMs = 10000;
 constexpr char kEndOfMessage = 26;
+constexpr char kEscape = 27;
+// Bringing the modem back after a time-out: "AT" this many times, each
+// waiting this long for its OK; then the line must be quiet this long.
+constexpr int kBringBackTries = 15;
+constexpr int16_t kBringBackSeconds = 2;
+constexpr int kQuietMs = 300;
+constexpr int kMostReadOffMs = 3000;
+
+// The lines of read-off text that answered an earlier command: results and
+// information ("+CMGS: 4", "+CMS ERROR: 500"), joined for one report line.
+// New-message indications come unasked and answer nothing.
+std::string TellingLines(const std::string& text) {
+  std::string told;
+  for (const std::string& line : text::Split(text, "\r\n")) {
+    if (!line.starts_with("+") || line.starts_with("+CMTI:") || line.starts_with("+CDSI:")) continue;
+    if (!told.empty()) told += "; ";
+    told += line;
+  }
+  return told;
+}
 
 }  // namespace
 
@@ -115,9 +135,21 @@ clsAT::Exchanged clsAT::Exchange(const std::string& command, const std::string& 
   last_limit_ = limit_seconds;
   Exchanged exchanged{Outcome::kTimeOut, {}};
   try {
-    exchanged = CommPort ? ExchangeSerial(command, terminator, wait_for, limit_seconds)
-                         : ExchangeInfrared(command, terminator);
+    if (!CommPort) {
+      exchanged = ExchangeInfrared(command, terminator, wait_for);
+    } else {
+      // A PDU continues the AT+CMGS before it, whatever became of that: the
+      // modem may be waiting for it, so it is not brought back in between.
+      const bool continues = (command + terminator).find(kEndOfMessage) != std::string::npos;
+      if (state_unknown_ && !continues && !BringBack()) {
+        exchanged = {Outcome::kTimeOut, RxBuffer};
+      } else {
+        exchanged = ExchangeSerial(command, terminator, wait_for, limit_seconds);
+        if (exchanged.outcome == Outcome::kTimeOut) state_unknown_ = true;
+      }
+    }
   } catch (const ObjectError&) {
+    state_unknown_ = true;
     exchanged = {Outcome::kTimeOut, RxBuffer};
   }
   last_outcome_ = exchanged.outcome;
@@ -125,6 +157,7 @@ clsAT::Exchanged clsAT::Exchange(const std::string& command, const std::string& 
 }
 
 std::string clsAT::FailureReason() const {
+  if (CommPort && CommPort->LinkLost()) return last_command_ + ": " + CommPort->LinkFault();
   if (last_outcome_ == Outcome::kTimeOut)
     return last_command_ + ": no reply within " + std::to_string(last_limit_) + " s";
   for (const std::string& line : text::Split(RxBuffer, "\r\n")) {
@@ -139,13 +172,18 @@ std::string clsAT::FailureReason() const {
 clsAT::Exchanged clsAT::ExchangeSerial(const std::string& command, const std::string& terminator,
                                        const std::string& wait_for, int16_t limit_seconds) {
   if (delay_ > 0) Pause();
-  // Hand over what the port already holds, so it goes with the rest of the
-  // old text and can neither satisfy nor fail this wait.
-  loop_.RunPending(0);
+  return WriteAndWait(command, terminator, wait_for, limit_seconds);
+}
+
+clsAT::Exchanged clsAT::WriteAndWait(const std::string& command, const std::string& terminator,
+                                     const std::string& wait_for, int16_t limit_seconds) {
+  // What the port holds now came before the command was written: it goes
+  // with the rest of the old text and can neither satisfy nor fail this wait.
+  CommPort->ReadWaiting();
   SecondsTick = 0;
   RxBuffer.clear();
-  CommPort->CommOutput(command);
-  CommPort->CommOutput(terminator);
+  if (LinkLost() || !CommPort->CommOutput(command) || !CommPort->CommOutput(terminator) || LinkLost())
+    return {Outcome::kTimeOut, RxBuffer};
   ReplyScanner scanner(wait_for);
   do {
     loop_.RunPending();
@@ -154,11 +192,66 @@ clsAT::Exchanged clsAT::ExchangeSerial(const std::string& command, const std::st
       case ReplyScanner::Found::kError: return {Outcome::kError, RxBuffer};
       case ReplyScanner::Found::kNothing: break;
     }
+    if (LinkLost()) break;  // nothing more will come
   } while (SecondsTick < limit_seconds);
   return {Outcome::kTimeOut, RxBuffer};
 }
 
-clsAT::Exchanged clsAT::ExchangeInfrared(const std::string& command, const std::string& terminator) {
+bool clsAT::BringBack() {
+  std::string read_off;
+  auto keep_what_came = [&] {
+    CommPort->ReadWaiting();
+    read_off += RxBuffer;
+    RxBuffer.clear();
+  };
+  keep_what_came();
+  bool back = false;
+  if (CommPort->CommOutput(std::string(1, kEscape))) {
+    for (int i = 0; i < kBringBackTries && !back && !LinkLost(); ++i) {
+      keep_what_came();
+      back = WriteAndWait("AT", "\r", "OK", kBringBackSeconds).outcome == Outcome::kReply;
+    }
+  }
+  if (back) ReadOff(kQuietMs);
+  read_off += RxBuffer;
+  RxBuffer.clear();
+
+  if (const std::string told = TellingLines(read_off); !told.empty())
+    Console->ReportProblem(device_name_ + ": a reply came after its time limit and was not counted: " + told);
+  if (!back && !LinkLost())
+    Console->ReportProblem(device_name_ + ": the modem did not answer AT after a time-out; the next command is not sent");
+  state_unknown_ = !back;
+  return back;
+}
+
+// Takes in what comes until the line has been quiet for `quiet_ms`.
+void clsAT::ReadOff(int quiet_ms) {
+  const Clock& clock = loop_.clock();
+  int64_t quiet_since = clock.NowMs();
+  const int64_t give_up = quiet_since + kMostReadOffMs;
+  size_t seen = RxBuffer.size();
+  for (int64_t now = quiet_since; now - quiet_since < quiet_ms && now < give_up && !LinkLost();
+       now = clock.NowMs()) {
+    loop_.RunPending(static_cast<int>(quiet_ms - (now - quiet_since)));
+    if (RxBuffer.size() != seen) {
+      seen = RxBuffer.size();
+      quiet_since = clock.NowMs();
+    }
+  }
+}
+
+// Says once per port what broke the link.
+bool clsAT::LinkLost() {
+  if (!CommPort || !CommPort->LinkLost()) return false;
+  if (!link_lost_reported_) {
+    link_lost_reported_ = true;
+    Console->ReportProblem(device_name_ + ": " + CommPort->LinkFault() + "; its exchanges end at once");
+  }
+  return true;
+}
+
+clsAT::Exchanged clsAT::ExchangeInfrared(const std::string& command, const std::string& terminator,
+                                         const std::string& wait_for) {
   if (ir_handle_ == 0) ir_handle_ = OpenIR();
   std::string written = command + terminator;
   const auto length = static_cast<int32_t>(written.size());
@@ -172,8 +265,15 @@ clsAT::Exchanged clsAT::ExchangeInfrared(const std::string& command, const std::
     CloseIR(ir_handle_);
     ir_handle_ = 0;
   }
-  return {result == 1 ? Outcome::kReply : Outcome::kError, RxBuffer};
+  if (result != 1) return {Outcome::kError, RxBuffer};
+  // The reply ended well, but it must still hold what this exchange waits
+  // for, as on a serial port: a bare OK after a PDU confirms nothing.
+  return {ReplyScanner(wait_for).Scan(RxBuffer) == ReplyScanner::Found::kReply ? Outcome::kReply
+                                                                             : Outcome::kError,
+          RxBuffer};
 }
+
+std::string clsAT::ReplyText() { return RxBuffer.substr(0, RxBuffer.find_last_not_of(' ') + 1); }
 
 // Waits on the monotonic clock, so midnight cannot stretch the pause.
 void clsAT::Pause() {

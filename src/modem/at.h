@@ -4,6 +4,10 @@
 // phonebook operations are built on SendATCommand. Every exchange goes
 // through one call, Exchange: the command, its terminator, what to wait for
 // and the time limit go in; the outcome and that call's reply come out.
+// After a time-out the modem's state is unknown (it may still be busy with
+// the command, or waiting for a PDU): the next exchange that starts a new
+// command first brings it back to a known state, so a late reply is never
+// taken for the reply to a later command.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -62,19 +66,32 @@ class clsAT {
   EventLoop& Loop() const { return loop_; }
 
  private:
-  // One AT exchange. A fault of the link (a failed write or read) counts as
-  // a time-out: nothing usable came.
+  // One AT exchange. A fault of the link (a hang-up, a failed write or
+  // read) counts as a time-out and ends it at once: nothing usable came.
   Exchanged Exchange(const std::string& command, const std::string& terminator,
                      const std::string& wait_for, int16_t limit_seconds);
   Exchanged ExchangeSerial(const std::string& command, const std::string& terminator,
                            const std::string& wait_for, int16_t limit_seconds);
-  Exchanged ExchangeInfrared(const std::string& command, const std::string& terminator);
+  // Writes the command and waits for its reply; only text that came after
+  // the write counts.
+  Exchanged WriteAndWait(const std::string& command, const std::string& terminator,
+                         const std::string& wait_for, int16_t limit_seconds);
+  // ESC ends a PDU the modem may still be waiting for; then "AT" until an
+  // OK, and whatever else comes is read off. False when the modem did not
+  // come back: the command that needed it is not written.
+  bool BringBack();
+  void ReadOff(int quiet_ms);
+  bool LinkLost();
+  Exchanged ExchangeInfrared(const std::string& command, const std::string& terminator,
+                             const std::string& wait_for);
   void Pause();
   bool RunLinkCheck();
   void WriteStatus(const std::string& key, const std::string& value);
   void ReportOpenFailure(int error) const;
   // Reports why an operation failed on stderr; false, for its return.
   static bool Failed(const std::string& why);
+  // RxBuffer without the blanks that pad an infrared reply.
+  static std::string ReplyText();
 
   EventLoop& loop_;
   int16_t time_limit_ = 10;
@@ -97,4 +114,6 @@ class clsAT {
   Outcome last_outcome_ = Outcome::kReply;
   int16_t last_limit_ = 0;
   std::function<bool(clsAT&)> link_check_;
+  bool state_unknown_ = false;  // an exchange timed out; not yet brought back
+  bool link_lost_reported_ = false;
 };

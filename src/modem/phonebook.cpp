@@ -1,4 +1,6 @@
 // Phonebook copies: ImportContact, ExportContact and their operations.
+#include <algorithm>
+
 #include "console/console.h"
 #include "modem/at.h"
 #include "modem/operations.h"
@@ -24,6 +26,13 @@ std::vector<std::string> EntryLines(const std::string& content) {
     if (!text::Trim(line, " \t").empty()) lines.push_back(std::move(line));
   }
   return lines;
+}
+
+// A control character (ESC ends a PDU, ^Z sends one, a tab or NUL the modem
+// reads its own way) has no place in a command built from file data.
+bool HoldsControl(const std::string& line) {
+  return std::any_of(line.begin(), line.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
 }
 
 }  // namespace
@@ -90,9 +99,15 @@ bool clsAT::ExportContact(const std::string& FileName) {
     const std::vector<std::string> lines = EntryLines(content);
     if (lines.empty()) return Failed("the contacts file " + FileName + " holds no entry");
     bool all_written = true;
-    for (const std::string& line : lines) {
-      Console->ConsolePrint("Exporting => " + line + "\n");
-      at_ = "AT+CPBW=" + line;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (HoldsControl(lines[i])) {
+        Console->ReportProblem(FileName + ": entry " + std::to_string(i + 1) +
+                               " holds a control character and is not written: " + text::ShowControls(lines[i]));
+        all_written = false;
+        continue;
+      }
+      Console->ConsolePrint("Exporting => " + lines[i] + "\n");
+      at_ = "AT+CPBW=" + lines[i];
       const int16_t result = SendATCommand();
       if (result == -1) return Failed("the " + memory + " refused an entry: " + FailureReason());
       if (result == -2) {  // passed over, not written

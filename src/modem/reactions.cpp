@@ -39,27 +39,28 @@ MessageReaction::MessageReaction(std::string name, std::string as_given, std::st
   }
 }
 
-bool MessageReaction::Apply(const ReceivedSms& sms) {
+MessageReaction::Outcome MessageReaction::Apply(const ReceivedSms& sms) {
   switch (kind_) {
     case Kind::kDump:
-      PrintBlock(sms);
-      return true;
+      return PrintBlock(sms) ? Outcome::kDone : Outcome::kNotShown;
     case Kind::kFile:
       PrintBlock(sms);
-      return LogRecord(sms);
+      return LogRecord(sms) ? Outcome::kDone : Outcome::kNotLogged;
     case Kind::kRun:
       PrintBlock(sms);
       StartProgram(sms);
-      return true;
+      return Outcome::kDone;
     case Kind::kNone:
       break;
   }
-  return false;  // nothing was done with it, so it stays
+  return Outcome::kKept;  // nothing was done with it, so it stays
 }
 
-void MessageReaction::PrintBlock(const ReceivedSms& sms) const {
-  Console->ConsolePrint("NewSMS=> From: " + sms.msisdn + "\nMessage: " + sms.text + "\nTime:  " +
-                        sms.time_stamp + "\nSMSC: " + sms.smsc + "\n");
+// The message's own fields are shown, not obeyed, on a terminal.
+bool MessageReaction::PrintBlock(const ReceivedSms& sms) const {
+  return Console->ConsolePrint("NewSMS=> From: " + Console->Shown(sms.msisdn) + "\nMessage: " +
+                               Console->Shown(sms.text) + "\nTime:  " + sms.time_stamp +
+                               "\nSMSC: " + Console->Shown(sms.smsc) + "\n");
 }
 
 // Each record goes in with its empty line as soon as it is known, so the

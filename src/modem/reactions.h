@@ -19,11 +19,19 @@ class MessageReaction {
   // `as_given` is the same text in its own case, the run template.
   MessageReaction(std::string name, std::string as_given, std::string device_name);
 
-  // Reacts to one message. True when it may be deleted now: with "file",
-  // only once its record is in the day's log (stderr says why when it could
-  // not be written). Raises ObjectError when the run template's program
-  // cannot be started.
-  bool Apply(const ReceivedSms& sms);
+  // What became of one message: whether it may be deleted now.
+  enum class Outcome {
+    kDone,       // it may be deleted
+    kNotShown,   // "dump": its block could not be written to the console
+    kNotLogged,  // "file": its record is not in the day's log
+    kKept,       // no known reaction: nothing was done with it
+  };
+
+  // Reacts to one message: with "dump" it may be deleted only once its block
+  // was written, with "file" only once its record is on disk (stderr says
+  // why when it could not be written). Raises
+  // ObjectError when the run template's program cannot be started.
+  Outcome Apply(const ReceivedSms& sms);
 
   // Closes the log records of one memory with the line end that ends the
   // memory's block in the day's log. Does nothing when none were written.
@@ -35,7 +43,7 @@ class MessageReaction {
  private:
   enum class Kind { kDump, kFile, kRun, kNone };
 
-  void PrintBlock(const ReceivedSms& sms) const;
+  bool PrintBlock(const ReceivedSms& sms) const;
   bool LogRecord(const ReceivedSms& sms);
   bool Append(const std::string& content);
   void StartProgram(const ReceivedSms& sms) const;

@@ -1,5 +1,8 @@
 // ReadSMS and the actions read and readall: each memory is selected, its
 // messages listed, and every message reacted to and then deleted.
+#include <algorithm>
+#include <cctype>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,14 +43,61 @@ std::string MessageIndex(const std::string& header) {
   return text::Trim(header.substr(after, comma == std::string::npos ? std::string::npos : comma - after), kBlanks);
 }
 
+// The header's <stat>: 2 and 3 are outgoing messages (stored unsent, stored
+// sent), drafts and copies that a read neither reacts to nor deletes.
+bool IsOutgoing(const std::string& header) {
+  const size_t after = header.find_first_not_of(kBlanks) + kHeader.size();
+  const std::vector<std::string> fields = text::Split(header.substr(after), ",");
+  if (fields.size() < 2) return false;
+  const std::string status = text::Trim(fields[1]);
+  return status == "2" || status == "3";
+}
+
+// The header's <length>, its last field: the octets of the PDU after the
+// service-centre field. None when it is not a number.
+std::optional<size_t> DeclaredLength(const std::string& header) {
+  const std::string field = text::Trim(header.substr(header.rfind(',') + 1));
+  if (field.empty() || field.size() > 4 ||
+      !std::all_of(field.begin(), field.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+    return std::nullopt;
+  return std::stoul(field);
+}
+
+// The octets of a PDU line after its service-centre field; none when the
+// line is no whole hex octets (the codec says why).
+std::optional<size_t> PduLength(const std::string& hex) {
+  if (hex.size() < 2 || hex.size() % 2 != 0 ||
+      !std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+    return std::nullopt;
+  const size_t centre = std::stoul(hex.substr(0, 2), nullptr, 16);
+  const size_t octets = hex.size() / 2 - 1;
+  if (centre > octets) return std::nullopt;
+  return octets - centre;
+}
+
+// Why a listed PDU line cannot be the message its header announces: an
+// unsolicited line that broke into it, or octets lost on the way, leave it
+// shorter (or longer) than the header's length. Empty when it fits.
+std::string LengthMismatch(const std::string& header, const std::string& hex) {
+  const std::optional<size_t> declared = DeclaredLength(header);
+  const std::optional<size_t> actual = PduLength(hex);
+  if (!declared || !actual || *declared == *actual) return "";
+  return "the listing gives " + std::to_string(*declared) + " octets, its PDU line holds " +
+         std::to_string(*actual);
+}
+
 // Decodes and reacts to one listed message; true when it may be deleted. A
 // PDU that does not decode leaves partial fields behind, so it is neither
-// reacted to nor deleted: it stays in the memory for another reader.
-bool HandleMessage(const std::string& index, const std::string& hex, PDU& pdu, MessageReaction& reaction) {
+// reacted to nor deleted: it stays in the memory for another reader. So does
+// a message whose block could not be shown or whose record could not be
+// logged; `unseen` is set for the first.
+bool HandleMessage(const std::string& header, const std::string& index, const std::string& hex, PDU& pdu,
+                   MessageReaction& reaction, bool& unseen) {
+  std::string why = LengthMismatch(header, hex);
   pdu.SetPDU(hex);
-  if (!pdu.DecodePDU()) {
-    Console->ConsolePrint("SMS " + index + " does not decode and stays in the memory: " + pdu.DecodeError() +
-                          "\n");
+  if (why.empty() && !pdu.DecodePDU()) why = pdu.DecodeError();
+  if (!why.empty()) {
+    Console->ConsolePrint("SMS " + index + " does not decode and stays in the memory: " + why + "\n");
     return false;
   }
   // Only a received message is reacted to; the others keep their place.
@@ -59,7 +109,18 @@ bool HandleMessage(const std::string& index, const std::string& hex, PDU& pdu, M
     Console->ConsolePrint("SMS " + index + " is a status report and stays in the memory\n");
     return false;
   }
-  if (reaction.Apply({pdu.MSISDN(), pdu.SMSText(), pdu.TimeStamp(), pdu.SMSC()})) return true;
+  switch (reaction.Apply({pdu.MSISDN(), pdu.SMSText(), pdu.TimeStamp(), pdu.SMSC()})) {
+    case MessageReaction::Outcome::kDone:
+      return true;
+    case MessageReaction::Outcome::kNotShown:
+      unseen = true;
+      Console->ReportProblem("SMS " + index + " stays in the memory: it could not be written to the console");
+      return false;
+    case MessageReaction::Outcome::kKept:
+      return false;
+    case MessageReaction::Outcome::kNotLogged:
+      break;
+  }
   Console->ConsolePrint("SMS " + index + " stays in the memory: its record could not be written to the log\n");
   return false;
 }
@@ -68,6 +129,7 @@ bool HandleMessage(const std::string& index, const std::string& hex, PDU& pdu, M
 
 bool clsAT::ReadSMS(bool ReadAll) {
   bool result = false;
+  bool unseen = false;  // a message stayed because the console took nothing
   MessageReaction reaction(reaction_, reaction_text_, device_name_);
   try {
     PDU pdu;
@@ -90,7 +152,7 @@ bool clsAT::ReadSMS(bool ReadAll) {
       answer = SendATCommand();
       if (answer != 0) {
         Console->ReportProblem("cannot list the messages in " + memory + ": " + FailureReason());
-        WriteStatus("InStatus", answer == -2 ? "TimeOut" : "Buffer: " + RxBuffer);
+        WriteStatus("InStatus", answer == -2 ? "TimeOut" : "Buffer: " + ReplyText());
         result = false;
         continue;
       }
@@ -111,7 +173,8 @@ bool clsAT::ReadSMS(bool ReadAll) {
                                  " without its PDU line");
           throw ObjectError(kNoPduLine, "clsAT", "Header without a PDU line");
         }
-        if (!HandleMessage(index, lines[i + 1], pdu, reaction)) continue;
+        if (IsOutgoing(lines[i])) continue;
+        if (!HandleMessage(lines[i], index, lines[i + 1], pdu, reaction, unseen)) continue;
         time_limit_ = kDeleteSeconds;
         at_ = "AT+CMGD=" + index;
         wait_for_ = "OK";
@@ -130,7 +193,7 @@ bool clsAT::ReadSMS(bool ReadAll) {
     reaction.EndOfMemory();
   }
   records_lost_ = records_lost_ || reaction.RecordsLost();
-  return result;
+  return result && !unseen;
 }
 
 // A record that could not be written leaves the read "Completed" on screen

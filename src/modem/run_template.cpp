@@ -60,7 +60,7 @@ std::string FillPlaceholders(std::string_view word, const ReceivedSms& sms) {
       out += sms.msisdn;
       i += kMsisdn.size();
     } else if (MatchesAt(word, i, kSmsText)) {
-      out += unicode ? std::string(word.substr(i, kSmsText.size())) : quoted_text;
+      out += quoted_text;
       i += kSmsText.size();
     } else if (MatchesAt(word, i, kTime)) {
       out += sms.time_stamp;

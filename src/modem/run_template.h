@@ -22,9 +22,9 @@ bool SplitTemplateWords(std::string_view line, std::vector<std::string>& words);
 
 // The word with $msisdn$, $smstext$, $time$ and $smsc$ (any case) replaced in
 // one pass: text that a field brings in is never searched again. Single
-// quotes in the text are doubled. A text that needs Unicode goes in only
-// where the placeholder follows a single quote, as N'text; elsewhere the
-// placeholder stays as it is.
+// quotes in the text are doubled. A text that needs Unicode goes in as
+// N'text where the placeholder follows a single quote, and like any other
+// text elsewhere.
 std::string FillPlaceholders(std::string_view word, const ReceivedSms& sms);
 
 // The template of a run reaction ("run prog $msisdn$ ...", any case) as the

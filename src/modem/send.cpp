@@ -50,8 +50,9 @@ bool clsAT::SendPDU() {
         WriteStatus("OutStatus", "TimeOut");
         return false;
       default: {
-        const size_t cms = text::FindNoCase(RxBuffer, "+CMS");
-        WriteStatus("OutStatus", "Buffer: " + (cms == std::string::npos ? RxBuffer : RxBuffer.substr(cms)));
+        const std::string reply = ReplyText();
+        const size_t cms = text::FindNoCase(reply, "+CMS");
+        WriteStatus("OutStatus", "Buffer: " + (cms == std::string::npos ? reply : reply.substr(cms)));
         return false;
       }
     }

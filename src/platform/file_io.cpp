@@ -1,6 +1,7 @@
 #include "platform/file_io.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,10 +67,54 @@ int ReadWholeFile(const std::string& path, std::string& content) {
   return err;
 }
 
+int ReadRegularFile(const std::string& path, size_t limit, std::string& content) {
+  // Non-blocking, so opening a FIFO never waits for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat st;
+  int err = 0;
+  if (::fstat(fd, &st) != 0) err = errno;
+  else if (!S_ISREG(st.st_mode)) err = kNotARegularFile;
+  else if (static_cast<unsigned long long>(st.st_size) > limit) err = kFileTooLarge;
+  std::string out;
+  if (err == 0) out.reserve(static_cast<size_t>(st.st_size));
+  char buf[65536];
+  while (err == 0) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno != EINTR) err = errno;
+      continue;
+    }
+    if (n == 0) break;
+    if (out.size() + static_cast<size_t>(n) > limit) err = kFileTooLarge;  // it grew while we read
+    else out.append(buf, static_cast<size_t>(n));
+  }
+  err = CloseKeeping(fd, err);
+  if (err == 0) content = std::move(out);
+  return err;
+}
+
 int AppendToFile(const std::string& path, std::string_view data) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
-  return CloseKeeping(fd, WriteAll(fd, data));
+  int err = 0;
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      err = errno;
+      break;
+    }
+  }
+  struct stat st {};
+  const bool sized = err == 0 && ::fstat(fd, &st) == 0;
+  if (err == 0 && !sized) err = errno;
+  if (err == 0) err = WriteAll(fd, data);
+  // A special file (a pipe, /dev/null) has nothing to sync.
+  if (err == 0 && ::fdatasync(fd) != 0 && errno != EINVAL) err = errno;
+  if (err != 0 && sized && S_ISREG(st.st_mode)) {
+    // Nothing of a failed record stays behind; the old content is synced.
+    if (::ftruncate(fd, st.st_size) == 0) (void)::fdatasync(fd);
+  }
+  return CloseKeeping(fd, err);  // closing drops the lock
 }
 
 int MakeFolder(const std::string& path) {
@@ -160,6 +205,10 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-std::string ErrorText(int code) { return std::generic_category().message(code); }
+std::string ErrorText(int code) {
+  if (code == kNotARegularFile) return "not a regular file";
+  if (code == kFileTooLarge) return "larger than the size limit";
+  return std::generic_category().message(code);
+}
 
 }  // namespace platform

@@ -9,8 +9,20 @@ namespace platform {
 // The whole content of a file, bytes unchanged.
 int ReadWholeFile(const std::string& path, std::string& content);
 
-// Appends data with one write on a descriptor opened with O_APPEND, so two
-// writers never interleave inside one record. Creates the file when missing.
+// The whole content of a file a user names (a list or contact file), at most
+// `limit` bytes of it. Only a regular file is read: a FIFO would block for
+// ever, a device such as /dev/zero never end. Returns 0, an errno, or one of
+// these two.
+constexpr int kNotARegularFile = -1;
+constexpr int kFileTooLarge = -2;
+int ReadRegularFile(const std::string& path, size_t limit, std::string& content);
+
+// Appends data on a descriptor opened with O_APPEND under an exclusive lock,
+// so two writers never interleave inside one record, and syncs it to disk
+// before it returns: a caller may then delete what the data records. An
+// append that fails (a full disk) cuts the file back to its old length, so
+// no half record is left for the next one to fuse with. Creates the file
+// when missing.
 int AppendToFile(const std::string& path, std::string_view data);
 
 // Creates one folder; an existing one counts as success, anything else of
@@ -33,7 +45,7 @@ bool IsWriteProtected(const std::string& path);
 // The folder part of a path: "." when it has none, "/" for the root.
 std::string FolderOf(const std::string& path);
 
-// The system's text for an errno value.
+// The system's text for an errno value (or for the two codes above).
 std::string ErrorText(int code);
 
 }  // namespace platform

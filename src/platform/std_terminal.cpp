@@ -6,22 +6,25 @@
 
 namespace {
 
-void WriteAll(int fd, std::string_view text) {
+// A closed or full stream drops the output, like a closed window; the
+// caller learns that it did.
+bool WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
     const ssize_t n = ::write(fd, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // a closed stream drops output, like a closed window
+    if (n <= 0) return false;
     text.remove_prefix(static_cast<size_t>(n));
   }
+  return true;
 }
 
 }  // namespace
 
-void StdTerminal::Write(std::string_view text) { WriteAll(STDOUT_FILENO, text); }
+bool StdTerminal::Write(std::string_view text) { return WriteAll(STDOUT_FILENO, text); }
 
 void StdTerminal::WriteError(std::string_view text) { WriteAll(STDERR_FILENO, text); }
 
-bool StdTerminal::ReadLine(std::string& line) {
+Terminal::LineRead StdTerminal::ReadLine(std::string& line) {
   // Read byte by byte so nothing past the line is taken from a shared stdin.
   // CR LF, LF and a lone CR each end a line; the LF of a CR LF may come
   // with the next call.
@@ -31,7 +34,7 @@ bool StdTerminal::ReadLine(std::string& line) {
     char c;
     const ssize_t n = ::read(STDIN_FILENO, &c, 1);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return any;
+    if (n <= 0) return any ? LineRead::kLine : LineRead::kEnd;
     if (after_cr_) {
       after_cr_ = false;
       if (c == '\n') continue;
@@ -42,9 +45,10 @@ bool StdTerminal::ReadLine(std::string& line) {
       after_cr_ = true;
       break;
     }
+    if (line.size() == kMaxInputLine) return LineRead::kTooLong;
     line += c;
   }
-  return true;
+  return LineRead::kLine;
 }
 
 bool StdTerminal::IsTerminal() const { return ::isatty(STDOUT_FILENO) == 1; }

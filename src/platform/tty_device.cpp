@@ -20,12 +20,16 @@ struct ErrorCounts {
 
 class TtyDevice : public SerialDevice {
  public:
-  explicit TtyDevice(int fd) : fd_(fd) {
+  // `original` are the attributes the device had before we opened it.
+  TtyDevice(int fd, const termios2& original) : fd_(fd), original_(original) {
     ready_.fd = fd;
     counting_ = ReadCounts(baseline_) == Counting::kYes;
   }
 
   ~TtyDevice() override {
+    // The terminal goes back as we found it: a port that is someone's
+    // terminal must not stay raw, nor a modem at the speed we set.
+    RestoreTtyAttributes(fd_, original_);
     ::ioctl(fd_, TIOCNXCL);  // let the next user in, whoever keeps the line open
     ::flock(fd_, LOCK_UN);
     ::close(fd_);
@@ -128,6 +132,7 @@ class TtyDevice : public SerialDevice {
   }
 
   int fd_;
+  termios2 original_;
   Waitable ready_;
   bool hung_up_ = false;
   bool counting_ = false;
@@ -151,11 +156,12 @@ std::unique_ptr<SerialDevice> OpenTtyDevice(const std::string& path, int& error)
   // Only a terminal: a mistyped path must never have commands written into a file.
   // Raw from the start: a fresh terminal is cooked and echoes, and a port
   // record the device refuses later must not leave it so.
+  termios2 original{};
   if (!::isatty(fd)) {
     error = ENOTTY;
   } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     error = errno == EWOULDBLOCK ? EBUSY : errno;  // another program holds it
-  } else if (!MakeTtyRaw(fd)) {
+  } else if (!ReadTtyAttributes(fd, original) || !MakeTtyRaw(fd)) {
     error = errno;
   }
   if (error != 0) {
@@ -163,7 +169,7 @@ std::unique_ptr<SerialDevice> OpenTtyDevice(const std::string& path, int& error)
     return nullptr;
   }
   ::ioctl(fd, TIOCEXCL);
-  return std::make_unique<TtyDevice>(fd);
+  return std::make_unique<TtyDevice>(fd, original);
 }
 
 std::unique_ptr<SerialDevice> OpenTtyDevice(const std::string& path) {

@@ -109,6 +109,10 @@ bool MakeTtyRaw(int fd) {
   return SetAttributes(fd, t);
 }
 
+bool ReadTtyAttributes(int fd, termios2& t) { return GetAttributes(fd, t); }
+
+bool RestoreTtyAttributes(int fd, const termios2& t) { return SetAttributes(fd, t); }
+
 bool ReadTtyLineSettings(int fd, LineSettings& s) {
   termios2 t{};
   if (!GetAttributes(fd, t)) return false;

@@ -20,6 +20,10 @@ void DecodeLineSettings(const termios2& t, LineSettings& settings);
 
 // Puts the device into raw mode, keeping its line settings.
 bool MakeTtyRaw(int fd);
+// The device's attributes as they stand, and putting them back at once (a
+// drain could wait for ever on a line that flow control holds).
+bool ReadTtyAttributes(int fd, termios2& t);
+bool RestoreTtyAttributes(int fd, const termios2& t);
 // The device's attributes and, where it has them, its DTR and RTS lines.
 bool ReadTtyLineSettings(int fd, LineSettings& settings);
 // All or nothing: what the device does not take as asked (a speed, a

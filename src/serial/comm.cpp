@@ -45,6 +45,7 @@ void dwComm::OpenComm(const std::string& CommDeviceName, std::optional<int32_t>,
   device_name_ = CommDeviceName;
   line_ends_ = LineEndNormaliser();
   open_error_ = 0;
+  link_fault_.clear();
   device_ = opener_(SerialDevicePath(CommDeviceName));
   if (!device_) Raise(kCommOpenFailed, "Unable to open communications device");
 
@@ -80,7 +81,34 @@ bool dwComm::CommOutput(std::string_view outputdata) {
     case IoResult::kFailed:
       break;
   }
+  LoseLink("a write to the device failed");
   return false;
+}
+
+void dwComm::ReadWaiting() {
+  RequireOpen();
+  constexpr size_t kMostAtOnce = 64 * kChunk;
+  for (size_t taken = 0; taken < kMostAtOnce && !LinkLost();) {
+    size_t count = 0;
+    const IoResult result = device_->Read(read_buffer_.data(), kChunk, count);
+    if (result == IoResult::kPending) return;
+    if (result == IoResult::kFailed) {
+      LoseLink("a read from the device failed");
+      return;
+    }
+    ReadFinished(count);
+    taken += count;
+  }
+}
+
+void dwComm::LoseLink(const char* why) {
+  if (link_fault_.empty()) link_fault_ = why;
+}
+
+void dwComm::ReadFinished(size_t count) {
+  if (count == 0) LoseLink("the device hung up");
+  bytes_read_ = static_cast<uint32_t>(count);
+  ProcessReadComplete();
 }
 
 // Hands the device what it has not taken of the chunk yet. What it took stays
@@ -108,8 +136,11 @@ void dwComm::PollWrite() {
   if (!io_pending_[kWrite]) return;
   RequireOpen();
   // A write that fails now ends like a finished one: its chunk is dropped and
-  // the queue moves on, as the device would not take it anyway.
-  if (ContinueWrite() != IoResult::kPending) ProcessWriteComplete();
+  // the queue moves on, as the device would not take it anyway; the link
+  // counts as lost, so no exchange waits for a reply to it.
+  const IoResult result = ContinueWrite();
+  if (result == IoResult::kFailed) LoseLink("a write to the device failed");
+  if (result != IoResult::kPending) ProcessWriteComplete();
 }
 
 void dwComm::PollRead() {
@@ -121,8 +152,8 @@ void dwComm::PollRead() {
   size_t count = 0;
   const IoResult result = device_->Read(read_buffer_.data(), kChunk, count);
   if (result == IoResult::kPending) return;
-  bytes_read_ = static_cast<uint32_t>(count);
-  ProcessReadComplete();
+  if (result == IoResult::kFailed) LoseLink("a read from the device failed");
+  ReadFinished(count);
 }
 
 void dwComm::StartRead() {
@@ -131,8 +162,7 @@ void dwComm::StartRead() {
   size_t count = 0;
   switch (device_->Read(read_buffer_.data(), kChunk, count)) {
     case IoResult::kDone:
-      bytes_read_ = static_cast<uint32_t>(count);
-      ProcessReadComplete();
+      ReadFinished(count);
       return;
     case IoResult::kPending:
       io_pending_[kRead] = true;
@@ -140,6 +170,7 @@ void dwComm::StartRead() {
     case IoResult::kFailed:
       break;
   }
+  LoseLink("a read from the device failed");
   Raise(kCommReadFailed, "Failure on Comm device read operation");
 }
 

@@ -42,6 +42,14 @@ class dwComm {
   void CloseComm();
   // True when the text was sent or queued, false when the write call failed.
   bool CommOutput(std::string_view outputdata);
+  // Takes in at once what the device holds now (up to a bound, so a line
+  // that never stops talking cannot hold us here).
+  void ReadWaiting();
+
+  // Set once the line hung up or a read or write failed: nothing more will
+  // come or go on this port. Empty while the link is sound.
+  bool LinkLost() const { return !link_fault_.empty(); }
+  const std::string& LinkFault() const { return link_fault_; }
 
   void Poll();
   void PollWrite();
@@ -101,6 +109,9 @@ class dwComm {
   void ProcessEventComplete();
   IoResult ContinueWrite();
   bool ModemStatusBit(uint32_t bit);
+  // A read that finished: its bytes go on; none at all is the hang-up.
+  void ReadFinished(size_t count);
+  void LoseLink(const char* why);
 
   DeviceOpener opener_;
   std::unique_ptr<SerialDevice> device_;
@@ -116,4 +127,5 @@ class dwComm {
   std::array<bool, 3> io_pending_{};
   uint32_t bytes_read_ = 0;
   uint32_t event_flags_ = 0;
+  std::string link_fault_;
 };

@@ -23,18 +23,31 @@ std::map<int32_t, std::unique_ptr<SerialDevice>>& Links() {
 
 enum class ReplyEnd { kOpen, kOk, kError, kPrompt };
 
-ReplyEnd HowReplyEnds(std::string_view reply) {
-  const size_t last = reply.find_last_not_of("\r\n");
-  if (last == std::string_view::npos) return ReplyEnd::kOpen;
-  const size_t line_end = reply.find_last_of("\r\n", last);
-  const size_t start = line_end == std::string_view::npos ? 0 : line_end + 1;
-  const std::string_view line = reply.substr(start, last + 1 - start);
-  if (last + 1 == reply.size())  // no line end yet: only the prompt stands so
-    return (line == ">" || line == "> ") ? ReplyEnd::kPrompt : ReplyEnd::kOpen;
-  if (line == "OK") return ReplyEnd::kOk;
-  if (IsErrorResultLine(line)) return ReplyEnd::kError;
-  return ReplyEnd::kOpen;
-}
+// How the reply collected so far ends, kept up to date as it grows: each
+// byte is looked at once, so a line that never ends costs no more than
+// reading it.
+class ReplyEnding {
+ public:
+  ReplyEnd Add(std::string_view reply) {
+    for (size_t end = reply.find_first_of("\r\n", scanned_); end != std::string_view::npos;
+         end = reply.find_first_of("\r\n", end + 1)) {
+      if (end > open_from_) last_line_ = reply.substr(open_from_, end - open_from_);
+      open_from_ = end + 1;
+    }
+    scanned_ = reply.size();
+    const std::string_view open = reply.substr(open_from_);
+    if (!open.empty())  // no line end yet: only the prompt stands so
+      return (open == ">" || open == "> ") ? ReplyEnd::kPrompt : ReplyEnd::kOpen;
+    if (last_line_ == "OK") return ReplyEnd::kOk;
+    if (IsErrorResultLine(last_line_)) return ReplyEnd::kError;
+    return ReplyEnd::kOpen;
+  }
+
+ private:
+  size_t scanned_ = 0;
+  size_t open_from_ = 0;   // where the line not yet ended starts
+  std::string last_line_;  // the last ended line that is not empty
+};
 
 int RemainingMs(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -55,10 +68,11 @@ bool WriteAll(SerialDevice& device, std::string_view data, Clock::time_point dea
   return true;
 }
 
-// Reads until the reply ends or the time is up.
-std::string CollectReply(SerialDevice& device, Clock::time_point deadline) {
+// Reads until the reply ends or the time is up; says how it ended.
+ReplyEnd CollectReply(SerialDevice& device, Clock::time_point deadline, std::string& reply) {
   PollWaiter waiter;
-  std::string reply;
+  ReplyEnding ending;
+  ReplyEnd end = ReplyEnd::kOpen;
   char buffer[1024];
   for (;;) {
     size_t count = 0;
@@ -66,14 +80,15 @@ std::string CollectReply(SerialDevice& device, Clock::time_point deadline) {
     if (result == IoResult::kFailed || (result == IoResult::kDone && count == 0)) break;  // hung up
     if (result == IoResult::kDone) {
       reply.append(buffer, count);
-      if (HowReplyEnds(reply) != ReplyEnd::kOpen) break;
+      end = ending.Add(reply);
+      if (end != ReplyEnd::kOpen) break;
       continue;
     }
     const int left = RemainingMs(deadline);
     if (left == 0 || device.ReadyHandle() == nullptr) break;
     waiter.Wait(device.ReadyHandle(), left);
   }
-  return reply;
+  return end;
 }
 
 // Whatever an earlier command left unread belongs to no reply of ours.
@@ -100,7 +115,7 @@ int32_t OpenIR() {
   return handle;
 }
 
-int32_t SendIR(std::string_view command, std::span<char> reply, int32_t limit_ms,
+int32_t SendIR(std::string_view command, std::string& reply, int32_t limit_ms,
                int32_t command_length, int32_t handle) {
   const auto it = Links().find(handle);
   if (it == Links().end() || command_length < 0) return 0;
@@ -110,10 +125,9 @@ int32_t SendIR(std::string_view command, std::span<char> reply, int32_t limit_ms
   DropStaleInput(device);
   command = command.substr(0, static_cast<size_t>(command_length));
   if (!WriteAll(device, command, deadline)) return 0;
-  const std::string text = CollectReply(device, deadline);
-  std::copy_n(text.begin(), std::min(text.size(), reply.size()), reply.begin());
-
-  const ReplyEnd end = HowReplyEnds(text);
+  std::string text;
+  const ReplyEnd end = CollectReply(device, deadline, text);
+  reply.replace(0, std::min(text.size(), reply.size()), text);
   return (end == ReplyEnd::kOk || end == ReplyEnd::kPrompt) ? 1 : 0;
 }
 

@@ -40,9 +40,12 @@ bool clsFile::AppendTextFile(const std::string& content, LogKind typeoffile) {
 std::string clsFile::ReadFile(const std::string& FileName) {
   problem_.clear();
   std::string content;
-  if (const int err = platform::ReadWholeFile(FileName, content); err != 0) {
-    problem_ = "cannot read " + (FileName.empty() ? std::string("a file without a name") : FileName) + ": " +
-               platform::ErrorText(err);
+  if (const int err = platform::ReadRegularFile(FileName, kMostUserFileBytes, content); err != 0) {
+    const std::string why =
+        err == platform::kFileTooLarge
+            ? "larger than " + std::to_string(kMostUserFileBytes) + " bytes, the most a list or contact file may hold"
+            : platform::ErrorText(err);
+    problem_ = "cannot read " + (FileName.empty() ? std::string("a file without a name") : FileName) + ": " + why;
     return "";
   }
   if (content.starts_with(kByteOrderMark)) content.erase(0, kByteOrderMark.size());

@@ -14,9 +14,12 @@ class clsFile {
   // content is followed by LF. True when it was written: a reader that
   // deletes what it logged must know.
   bool AppendTextFile(const std::string& content, LogKind typeoffile);
-  // The whole file, bytes unchanged but a UTF-8 byte-order mark at its
-  // start (an editor's mark, not text); "" when it cannot be read, and then
-  // Problem() is set.
+  // A list or contact file the user names: a regular file of at most
+  // kMostUserFileBytes (a FIFO or a device would block or never end), its
+  // bytes unchanged but a UTF-8 byte-order mark at its start (an editor's
+  // mark, not text). "" when it cannot be read, and then Problem() says why
+  // (the system's reason, "not a regular file", or the limit it passes).
+  static constexpr size_t kMostUserFileBytes = 1 << 20;
   std::string ReadFile(const std::string& FileName);
 
   // What the last call could not do and why, with the path ("cannot write

@@ -39,6 +39,11 @@ std::vector<std::string> Split(std::string_view s, std::string_view sep);
 // Replaces every occurrence of from (compared exactly).
 std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to);
 
+// The text with its control characters written as visible escapes: C0
+// controls (line breaks too) and DEL as "\x1b", C1 controls as "\u009b".
+// Everything else stays as it is.
+std::string ShowControls(std::string_view utf8);
+
 // "Jan" to "Dec" for months 1 to 12, "" for any other number. Always
 // English, so file names and records read the same on every machine.
 std::string_view MonthAbbreviation(int month);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "console/console.h"
 #include "text/error.h"
 #include "platform/program_folder.h"
 #include "support/scoped_console.h"
@@ -20,7 +21,9 @@ class CmdLineTest : public ::testing::Test {
   CmdLineTest() : program_folder_(dir_.path()), previous_cwd_(fs::current_path()) {
     fs::current_path(dir_.path());
   }
-  ~CmdLineTest() override { fs::current_path(previous_cwd_); }
+  ~CmdLineTest() override {
+    fs::current_path(previous_cwd_);
+  }
 
   void WriteFile(const std::string& name, const std::string& content) { dir_.WriteFile(name, content); }
   std::string ReadIni() { return dir_.ReadFile("quorvex.ini"); }

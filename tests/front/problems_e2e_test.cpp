@@ -62,7 +62,7 @@ TEST(ProblemLinesTest, EachFailureSaysWhatAndWhyOnStderrAlsoUnderQuiet) {
       {{"/action=send", "/msg=hi", "/mobile=absent.txt"}, "The mobile number is missing!" + kQuit, 2,
        "quorvex: no list of numbers: cannot read absent.txt: No such file or directory\n", "missing list file"},
       {{"/action=send", "/msg=hi", "/mobile=folder.txt"}, "The mobile number is missing!" + kQuit, 2,
-       "quorvex: no list of numbers: cannot read folder.txt: Is a directory\n", "a folder as list file"},
+       "quorvex: no list of numbers: cannot read folder.txt: not a regular file\n", "a folder as list file"},
       {{at, "/msg=AT+CXYZ", modem.PortOption()}, "Error for AT+CXYZ" "\n" + kQuit, 1,
        "quorvex: AT+CXYZ answered ERROR\n", "the modem's error"},
       {{"/action=readall", "/readmem=XX", modem.PortOption()}, "Read New SMS: Error\n" + kQuit, 1,

@@ -3,6 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+
+#include "support/fake_modem.h"
 #include "support/program.h"
 
 namespace {
@@ -107,6 +114,67 @@ TEST(ProgramTest, StoredColourThatDoesNotConvertStillRuns) {
   const RunResult r = program.Run({"/action=about"}, RunOptions().OnTerminal());
   EXPECT_EQ(r.exit_code, 0) << r;
   EXPECT_THAT(r.out, HasSubstr("Quorvex version 2004.1.4"));
+}
+
+// Input that is no typed lines (/dev/zero: no line end ever) ends the
+// input after one over-long line, at the quit prompt and in the menu alike,
+// instead of being read and kept for ever.
+TEST(ProgramTest, InputWithoutLineEndsEndsTheProgram) {
+  Program program;
+  const std::vector<std::vector<std::string>> commands = {{"/action=about"}, {}};
+  for (const std::vector<std::string>& args : commands) {
+    SCOPED_TRACE(args.empty() ? "menu" : args[0]);
+    const RunResult r = program.Run(args, RunOptions()
+                                              .StdinFrom("/dev/zero")
+                                              .WithTimeout(std::chrono::seconds(10))
+                                              .WithMemoryLimit(1LL << 30));
+    EXPECT_EQ(r.exit_code, 0) << r;
+    EXPECT_EQ(r.err, "quorvex: an input line is longer than 4096 bytes; input ends here\n");
+  }
+}
+
+// List and contact files are read only when they are regular files of at
+// most 1 MiB: a FIFO would block for ever, /dev/zero never end. Each is
+// refused at once with a line that says why.
+TEST(ProgramTest, ListAndContactFilesMustBeRegularFilesOfBoundedSize) {
+  struct Case {
+    const char* note;
+    std::function<void(const Program&, const std::string&)> make;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const Program& p, const std::string& name) { ASSERT_EQ(::mkfifo(p.Path(name).c_str(), 0600), 0); },
+       "not a regular file"},
+      {"/dev/zero", [](const Program& p, const std::string& name) { ASSERT_EQ(::symlink("/dev/zero", p.Path(name).c_str()), 0); },
+       "not a regular file"},
+      {"a file past the limit",
+       [](const Program& p, const std::string& name) {
+         std::string numbers;
+         while (numbers.size() <= (1u << 20)) numbers += "91234567\n";
+         p.WriteFile(name, numbers);
+       },
+       "larger than 1048576 bytes, the most a list or contact file may hold"},
+  };
+  const RunOptions bounded =
+      RunOptions().WithTimeout(std::chrono::seconds(10)).WithMemoryLimit(1LL << 30);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    FakeModem modem;
+    Program program;
+    c.make(program, "list.txt");
+    c.make(program, "book.txt");
+
+    const RunResult send = program.Run({"/action=send", modem.PortOption(), "/msg=hi", "/mobile=list.txt"}, bounded);
+    EXPECT_EQ(send.out, "The mobile number is missing!" + kQuit) << send;
+    EXPECT_EQ(send.exit_code, 2);
+    EXPECT_EQ(send.err, "quorvex: no list of numbers: cannot read list.txt: " + c.why + "\n");
+
+    const RunResult export_book = program.Run({"/action=exportsim", modem.PortOption(), "/file=book.txt"}, bounded);
+    EXPECT_EQ(export_book.out, kQuit) << export_book;
+    EXPECT_EQ(export_book.exit_code, 1);
+    EXPECT_EQ(export_book.err, "quorvex: cannot read book.txt: " + c.why + "\n");
+    EXPECT_EQ(modem.Commands(), std::vector<std::string>{"AT+CPBS=\"SM\""}) << "nothing was written";
+  }
 }
 
 }  // namespace

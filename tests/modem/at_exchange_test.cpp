@@ -13,6 +13,7 @@
 #include "serial/comm_port.h"
 #include "serial/port_timers.h"
 #include "serial/receive_buffer.h"
+#include "console/console.h"
 #include "support/fake_modem.h"
 #include "support/scoped_console.h"
 #include "support/temp_dir.h"
@@ -28,7 +29,10 @@ using Clock = std::chrono::steady_clock;
 // The program's timers and receive event around one modem object.
 class ExchangeTest : public ::testing::Test {
  protected:
-  ~ExchangeTest() override { RxBuffer.clear(); }
+  ExchangeTest() = default;
+  ~ExchangeTest() override {
+    RxBuffer.clear();
+  }
 
   // A modem object on a fake modem's port, opened.
   std::unique_ptr<clsAT> OpenSerial(const FakeModem& modem) {
@@ -95,8 +99,9 @@ TEST_F(ExchangeTest, ResultLinesEndTheWaitWhateverTheLineEndsAndPieces) {
       {"+CMGS: where it stands",
        [](FakeModem& m) { m.SetEcho(false); m.AddFault("AT+CMGS", Fault::Raw("\r\n+CMGS: 7\r\n")); },
        "AT+CMGS=20", "+CMGS:", 0, "\r\n+CMGS: 7\r\n"},
-      {"OK and ERROR lines together", [](FakeModem& m) { m.AddFault("AT", Fault::Raw("\r\nERROR\r\n\r\nOK\r\n")); },
-       "AT", "OK", 0, "AT\r\n\r\nERROR\r\n\r\nOK\r\n"},
+      {"ERROR then OK in one read: the first final result decides",
+       [](FakeModem& m) { m.AddFault("AT", Fault::Raw("\r\nERROR\r\n\r\nOK\r\n")); }, "AT", "OK", -1,
+       "AT\r\n\r\nERROR\r\n\r\nOK\r\n"},
   };
   const size_t first_piece = (kEntries.size() + kRest.size() + 1) / 2;
   ASSERT_TRUE(first_piece >= kEntries.size() && first_piece < kEntries.size() + kRest.size() - 6)
@@ -112,17 +117,21 @@ TEST_F(ExchangeTest, ResultLinesEndTheWaitWhateverTheLineEndsAndPieces) {
 }
 
 TEST_F(ExchangeTest, SilenceEndsWithinTheTimeLimit) {
-  modem_.AddFault("AT", Fault::Silence());
+  modem_.AddFault("AT+CSQ", Fault::Silence());
   auto at = OpenSerial(modem_);
   at->SetTimeLimit(2);
   const auto start = Clock::now();
-  EXPECT_EQ(Exchange(*at, "AT"), -2);
+  EXPECT_EQ(Exchange(*at, "AT+CSQ"), -2);
   const auto waited = Clock::now() - start;
   EXPECT_GE(waited, 1000ms);
   EXPECT_LT(waited, 3000ms);
 
-  at->SetTimeLimit(0);  // exactly one pass
-  EXPECT_EQ(Exchange(*at, "AT"), -2);
+  at->SetTimeLimit(0);  // exactly one pass, once the modem is back
+  EXPECT_EQ(Exchange(*at, "AT+CSQ"), -2);
+  EXPECT_EQ(modem_.Commands(), (std::vector<std::string>{"AT+CSQ", "AT", "AT+CSQ"}))
+      << "after a time-out the modem is brought back before the next command";
+  EXPECT_EQ(modem_.Received().substr(0, 10), "AT+CSQ\r\x1b" "AT") << "ESC ends a PDU it may wait for";
+  EXPECT_EQ(console_.TakeErrors(), "");
 }
 
 TEST_F(ExchangeTest, OldTextNeitherSatisfiesNorFailsTheNextWait) {

@@ -236,6 +236,32 @@ TEST_F(PhonebookTest, ExportWritesLineByLineUntilTheModemRefuses) {
   }
 }
 
+// File data never puts a line end or another control character into an AT
+// command. A file with lone CR line ends is read line by line, so a line
+// such as "AT+CMGD=1,4" only ever goes out inside AT+CPBW=, which the modem
+// refuses; a line holding ESC is not sent at all, and says so.
+TEST_F(PhonebookTest, FileDataNeverBecomesACommandOfItsOwn) {
+  const std::string ann = "1,\"91234567\",129,\"Ann\"";
+  const std::string bob = "2,\"99876543\",129,\"Bob\"";
+  const std::string esc = "3,\"93334444\",129,\"\x1b[2J\"";
+  const std::string cid = "4,\"93335555\",129,\"Cid\"";
+  modem_.AddMessage("SM", 1, MessageStatus::kRead, "07911326040000F0040B911346610089F60000208062917314080CC8F71D14969741F977FD07");
+  program_.WriteFile("book.txt", ann + "\r" + bob + "\r" + esc + "\r" + cid + "\rAT+CMGD=1,4\r");
+
+  const RunResult r = Run("exportsim", {"/file=book.txt"});
+
+  EXPECT_EQ(r.exit_code, 1) << "one line was not written\n" << r;
+  EXPECT_EQ(r.out, "Exporting => " + ann + "\nExporting => " + bob + "\nExporting => " + cid +
+                       "\nExporting => AT+CMGD=1,4\n" + kQuit);
+  EXPECT_EQ(r.err, "quorvex: book.txt: entry 3 holds a control character and is not written: "
+                   "3,\"93334444\",129,\"\\x1b[2J\"\n"
+                   "quorvex: the phonebook SM refused an entry: AT+CPBW=AT+CMGD=1,4 answered ERROR\n");
+  EXPECT_THAT(modem_.Commands(), ElementsAre("AT+CPBS=\"SM\"", "AT+CPBW=" + ann, "AT+CPBW=" + bob,
+                                             "AT+CPBW=" + cid, "AT+CPBW=AT+CMGD=1,4"));
+  EXPECT_EQ(Lines(modem_.Contacts("SM")), (std::vector<std::string>{ann, bob, cid}));
+  EXPECT_EQ(modem_.Messages("SM").size(), 1u) << "no message was deleted";
+}
+
 // A line that the modem never answers is passed over once its 10 s run out
 // (skipped here, in this process): the export goes on with the next line,
 // and the exit status says that one was not written.
@@ -259,7 +285,8 @@ TEST(PhonebookTimeOutTest, ExportPassesOverALineTheModemIgnoresAndGoesOn) {
   EXPECT_EQ(run.TakeScreen(),
             "Exporting => " + ann + "\nExporting => " + bob + "\nExporting => " + cid + "\n");
   EXPECT_THAT(modem.Commands(),
-              ElementsAre("AT+CPBS=\"SM\"", "AT+CPBW=" + ann, "AT+CPBW=" + bob, "AT+CPBW=" + cid));
+              ElementsAre("AT+CPBS=\"SM\"", "AT+CPBW=" + ann, "AT+CPBW=" + bob, "AT", "AT+CPBW=" + cid))
+      << "the modem is brought back after the time-out";
   EXPECT_THAT(run.SpansMs(), ElementsAre(WaitedOut(10000)));
   EXPECT_EQ(Lines(modem.Contacts("SM")), (std::vector<std::string>{ann, cid}));
 }

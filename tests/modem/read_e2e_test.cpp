@@ -13,6 +13,7 @@
 #include <regex>
 #include <thread>
 
+#include "store/dates.h"
 #include "support/deliver_pdu.h"
 #include "support/fake_modem.h"
 #include "support/profile_value.h"
@@ -23,6 +24,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 using test_pdu::Deliver;
 using test_pdu::DeliverPdu;
@@ -206,14 +208,75 @@ TEST_F(ReadTest, StoredSubmitAndStatusReportAreNeitherReactedToNorDeleted) {
 
   const RunResult r = Read("readall", {"/newsms=file"});
 
+  // The draft is listed with status 2 and passed over without a word.
   EXPECT_EQ(r.out, Block("6591234567", "before") +
-                       "SMS 2 is a stored outgoing message and stays in the memory\n"
                        "SMS 3 is a status report and stays in the memory\n" +
                        Block("6591234568", "after") + kCompleted + kQuit);
   EXPECT_EQ(r.exit_code, 0) << r;
   EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre(2, 3));
   EXPECT_EQ(program_.ReadLog("InSMS_"),
             Record("6591234567", "before", Device()) + Record("6591234568", "after", Device()) + "\n");
+}
+
+// The disk fills up in the middle of a record: the append fails, the log is
+// cut back to what it held, and the message stays. The next run's record
+// then starts on a line of its own instead of fusing with half a record.
+TEST_F(ReadTest, RecordThatDoesNotFitLeavesTheLogAsItWasAndTheMessageInTheMemory) {
+  Store("SM", 1, {"6591234567", kInternational, "first"});
+  const std::string log = "logs/InSMS_" + FormatFileDate(std::time(nullptr)) + ".txt";
+  std::string earlier;
+  for (int i = 0; i < 20; ++i) earlier += Record("65900001" + std::to_string(10 + i), "earlier", Device());
+  program_.WriteFile(log, earlier);
+
+  const RunResult full = Read("readall", {"/newsms=file"}, RunOptions().WithFileSizeLimit(earlier.size() + 20));
+
+  EXPECT_EQ(full.out, Block("6591234567", "first") +
+                          "SMS 1 stays in the memory: its record could not be written to the log\n" + kCompleted +
+                          kQuit)
+      << full;
+  EXPECT_EQ(program_.ReadFile(log), earlier) << "no half record is left behind";
+  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre(1));
+
+  const RunResult next = Read("readall", {"/newsms=file"});
+  EXPECT_EQ(next.exit_code, 0) << next;
+  EXPECT_EQ(program_.ReadFile(log), earlier + Record("6591234567", "first", Device()) + "\n");
+  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre());
+}
+
+// With "dump" the console block is the only copy of a message: one that
+// could not be written (stdout on a full disk) is not deleted, and the read
+// fails.
+TEST_F(ReadTest, DumpKeepsEveryMessageThatCouldNotBeShown) {
+  Store("SM", 1, {"6591234567", kInternational, "one"});
+  Store("SM", 2, {"6591234568", kInternational, "two"});
+
+  const RunResult r = Read("readall", {"/newsms=dump"}, RunOptions().StdoutTo("/dev/full"));
+
+  EXPECT_EQ(r.exit_code, 1) << r;
+  EXPECT_EQ(r.err,
+            "quorvex: SMS 1 stays in the memory: it could not be written to the console\n"
+            "quorvex: SMS 2 stays in the memory: it could not be written to the console\n");
+  EXPECT_THAT(modem_.Commands(), ElementsAre("AT+CPMS=\"SM\"", "AT+CMGL=4"));
+  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre(1, 2));
+}
+
+// A message's text is shown on a terminal, not obeyed: its escape sequences
+// (retitle the window, clear the screen, write the clipboard, an 8-bit CSI)
+// come out as visible escapes. A pipe and the log get the text exactly.
+TEST_F(ReadTest, ControlCharactersOfAMessageAreShownOnATerminalAndKeptExactlyElsewhere) {
+  const std::string hostile = "\x1b]0;owned\x07\x1b[2J\x1b]52;c;aGk=\x07\xc2\x9b" "31mline\nnext";
+  const std::string shown = "\\x1b]0;owned\\x07\\x1b[2J\\x1b]52;c;aGk=\\x07\\u009b31mline\\x0anext";  // CR LF arrives as one line break
+  Store("SM", 1, {"6591234567", kInternational, hostile, true});
+  const RunResult tty = Read("read", {"/newsms=file"}, RunOptions().OnTerminal());
+  EXPECT_THAT(tty.out, HasSubstr("\nMessage: " + shown + "\n")) << tty;
+  for (const char* raw : {"owned\x07", "\x1b[2J", "\x1b]52", "\xc2\x9b"}) EXPECT_THAT(tty.out, Not(HasSubstr(raw)));
+
+  Store("SM", 2, {"6591234567", kInternational, hostile, true});
+  const RunResult piped = Read("read", {"/newsms=file"});
+  EXPECT_EQ(piped.out, Block("6591234567", hostile) + "\n" + kCompleted + kQuit);
+  EXPECT_EQ(program_.ReadLog("InSMS_"), Record("6591234567", hostile, Device()) + "\n" +
+                                            Record("6591234567", hostile, Device()) + "\n")
+      << "both runs log the text exactly";
 }
 
 TEST_F(ReadTest, UndecodablePduIsReportedAndKeptWhileTheReadGoesOn) {
@@ -243,7 +306,8 @@ TEST_F(ReadTest, HeaderWithoutPduLineEndsTheReadingButKeepsTheLoggedRecords) {
   Store("SM", 2, {"6591234568", kInternational, "in hand"});
   Store("ME", 3, {"6591234569", kInternational, "never reached"});
   // The listing's last line is a header: its PDU line never came.
-  modem_.AddFault("AT+CMGL", Fault::Raw("\r\n+CMGL: 1,0,,25\r\n" + first + "\r\n\r\nOK\r\n+CMGL: 2,0,,25"));
+  modem_.AddFault("AT+CMGL", Fault::Raw("\r\n+CMGL: 1,0,," + std::to_string(TpduLength(first)) + "\r\n" + first +
+                                         "\r\n\r\nOK\r\n+CMGL: 2,0,,25"));
 
   const RunResult r = Read("read", {"/readmem=SM,ME", "/newsms=file"});
 
@@ -289,6 +353,110 @@ TEST_F(ReadTest, ConsoleReactionPrintsLikeDumpEvenUnderQuiet) {
   EXPECT_FALSE(program_.Exists("logs")) << "console logs nothing";
 }
 
+// Outgoing messages kept in the memory (a draft not yet sent, a copy of one
+// sent: SMS-SUBMIT, status 2 and 3) are listed by readall, but they are not
+// received messages: they are neither reacted to nor deleted.
+TEST_F(ReadTest, StoredOutgoingMessagesAreNeitherReactedToNorDeleted) {
+  Store("SM", 1, {"6591234567", kInternational, "incoming"});
+  modem_.AddMessage("SM", 2, MessageStatus::kUnsent, test_pdu::SubmitPdu("6599887766", "a draft"));
+  modem_.AddMessage("SM", 3, MessageStatus::kSent, test_pdu::SubmitPdu("6599887766", "a copy of one sent"));
+  Store("SM", 4, {"6591234568", kInternational, "incoming too"});
+
+  const RunResult r = Read("readall", {"/newsms=file"});
+
+  EXPECT_EQ(r.out, Block("6591234567", "incoming") + Block("6591234568", "incoming too") + kCompleted + kQuit);
+  EXPECT_EQ(r.exit_code, 0) << r;
+  EXPECT_THAT(modem_.Commands(), ElementsAre("AT+CPMS=\"SM\"", "AT+CMGL=4", "AT+CMGD=1", "AT+CMGD=4"));
+  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre(2, 3));
+  EXPECT_EQ(program_.ReadLog("InSMS_"), Record("6591234567", "incoming", Device()) +
+                                            Record("6591234568", "incoming too", Device()) + "\n");
+}
+
+// A PDU line damaged on its way (an unsolicited result that broke into it,
+// two octets lost) no longer holds the length its header gives: it is not
+// decoded into a cut text, logged and deleted, but stays with one line.
+TEST_F(ReadTest, DamagedPduLinesOfAListingStayInTheMemory) {
+  const std::string long_text = "The quick brown fox jumps over the lazy dog, then runs far away into the woods";
+  Store("SM", 1, {"6591234567", kInternational, "before"});
+  Store("SM", 2, {"6591234568", kInternational, long_text});
+  Store("SM", 3, {"6591234569", kInternational, long_text});
+  Store("SM", 4, {"6591234560", kInternational, "after"});
+  modem_.DamageInListing("SM", 2, ListingDamage::kUnsolicitedInside);
+  modem_.DamageInListing("SM", 3, ListingDamage::kTwoOctetsLost);
+
+  const RunResult r = Read("readall", {"/newsms=file"});
+
+  static const std::regex reason("(stays in the memory: )[^\n]+");
+  EXPECT_EQ(std::regex_replace(r.out, reason, "$1<why>"),
+            Block("6591234567", "before") + "SMS 2 does not decode and stays in the memory: <why>\n" +
+                "SMS 3 does not decode and stays in the memory: <why>\n" + Block("6591234560", "after") +
+                kCompleted + kQuit);
+  EXPECT_THAT(r.out, HasSubstr("SMS 3 does not decode and stays in the memory: the listing gives 87 octets, "
+                               "its PDU line holds 85\n"));
+  EXPECT_EQ(r.exit_code, 0) << r;
+  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre(2, 3));
+  EXPECT_EQ(program_.ReadLog("InSMS_"),
+            Record("6591234567", "before", Device()) + Record("6591234560", "after", Device()) + "\n");
+}
+
+// Over the infrared link a listing longer than the 50,000-character reply
+// buffer is taken whole: every message is logged with its whole text.
+TEST_F(ReadTest, InfraredListingLongerThanTheReplyBufferIsTakenWhole) {
+  program_.WriteFile("quorvex.ini", "[Ports]\r\nIR=" + modem_.SlavePath() + "\r\n");
+  modem_.SetEcho(false);  // as after init
+  std::string text;
+  for (int i = 0; i < 15; ++i) text += "0123456789";
+  constexpr int kMessages = 170;
+  std::string expected;
+  for (int i = 1; i <= kMessages; ++i) {
+    const std::string from = "659100" + std::to_string(1000 + i);
+    Store("SM", i, {from, kInternational, text});
+    expected += Record(from, text, "IR");
+  }
+
+  const RunResult r = program_.Run({"/action=readall", "/port=IR", "/ccode=65", "/newsms=file", "/quiet"},
+                                   RunOptions().WithTimeout(std::chrono::seconds(60)));
+
+  EXPECT_EQ(r.exit_code, 0) << r;
+  EXPECT_GT(modem_.Received().size(), 0u);
+  EXPECT_EQ(program_.ReadLog("InSMS_"), expected + "\n");
+  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre());
+}
+
+// A modem that goes away in the middle of a read ends the read at once: each
+// remaining command fails without waiting out its time, and nothing is
+// deleted that was not handled.
+TEST_F(ReadTest, ModemThatVanishesEndsTheReadAtOnce) {
+  Store("SM", 1, {"6591234567", kInternational, "one"});
+  Store("ME", 2, {"6591234568", kInternational, "two"});
+  modem_.AddFault("AT+CMGL", Fault::Vanish());
+
+  const RunResult r =
+      Read("readall", {"/readmem=SM,ME", "/newsms=file"}, RunOptions().WithTimeout(std::chrono::seconds(30)));
+
+  EXPECT_EQ(r.out, kError + kQuit) << r;
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_LT(r.elapsed, std::chrono::seconds(5)) << "neither the 60 s of the listing nor the 5 s of the next memory";
+  EXPECT_EQ(r.err, "quorvex: " + Device() + ": the device hung up; its exchanges end at once\n"
+                   "quorvex: cannot list the messages in SM: AT+CMGL=4: the device hung up\n"
+                   "quorvex: cannot select the message memory ME: AT+CPMS=\"ME\": the device hung up\n");
+  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre(1));
+  EXPECT_THAT(Indexes(modem_, "ME"), ElementsAre(2));
+  EXPECT_EQ(Status(), "TimeOut: Memory Location") << "the last memory could not be selected";
+}
+
+TEST_F(ReadTest, OtherReactionsPrintNothingButStillDelete) {
+  Store("SM", 1, {"6591234567", kInternational, "one"});
+  Store("SM", 2, {"6591234568", kInternational, "two"});
+
+  const RunResult r = Read("readall", {"/newsms=Console", "/quiet"});
+
+  EXPECT_EQ(r.exit_code, 0) << r;
+  EXPECT_EQ(r.out, Block("6591234567", "one") + Block("6591234568", "two") + kCompleted + kQuit);
+  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre());
+  EXPECT_FALSE(program_.Exists("logs")) << "console logs nothing";
+}
+
 // A modem that was never initialised echoes the command, and this one ends
 // its lines with LF alone: the echoed "AT+CMGL=4" is no header, and the
 // real first header is not skipped.
@@ -313,7 +481,7 @@ TEST_F(ReadTest, HeadersAreFoundWhateverTheirCaseAndLeadingBlanks) {
   const std::string two = DeliverPdu({"6591234568", kInternational, "two"});
   Store("SM", 3, {"6591234567", kInternational, "one"});
   Store("SM", 4, {"6591234568", kInternational, "two"});
-  modem_.AddFault("AT+CMGL", Fault::Raw("\r\n  +cmgl:3,0,,25\r\n" + one + "\r\n\t+CMGL: 4 ,0,,25\r\n" + two +
+  modem_.AddFault("AT+CMGL", Fault::Raw("\r\n  +cmgl:3,0,,21\r\n" + one + "\r\n\t+CMGL: 4 ,0,,21\r\n" + two +
                                         "\r\n\r\nOK\r\n"));
 
   const RunResult r = Read("readall");
@@ -362,7 +530,8 @@ TEST_F(ReadTest, RunStartsTheProgramWithTheFieldsAsWholeArgumentsAndNothingElse)
       {"6591110003", "`touch z` | touch z2 > w", true, {"`touch z` | touch z2 > w", "sql('`touch z` | touch z2 > w')"}},
       {"6591110004", "it's \"quoted\" $time$ $smsc$", false,
        {"it''s \"quoted\" $time$ $smsc$", "sql('it''s \"quoted\" $time$ $smsc$')"}},
-      {"6591110005", "Привет it's", true, {"$smstext$", "sql(N'Привет it''s')"}},
+      {"6591110005", "Привет it's", true, {"Привет it''s", "sql(N'Привет it''s')"}},
+      {"6591110006", "日本語 ok", true, {"日本語 ok", "sql(N'日本語 ok')"}},
   };
   std::vector<std::string> files;
   for (size_t i = 0; i < messages.size(); ++i) {

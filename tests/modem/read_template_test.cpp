@@ -55,11 +55,11 @@ TEST(RunTemplateTest, FillsEachPlaceholderOnceInAnyCase) {
   for (const Case& c : cases) EXPECT_EQ(FillPlaceholders(c.word, sms), c.filled) << c.word;
 }
 
-TEST(RunTemplateTest, UnicodeTextGoesInOnlyAfterASingleQuoteAsNationalLiteral) {
+TEST(RunTemplateTest, UnicodeTextGoesInAfterASingleQuoteAsNationalLiteralAndPlainElsewhere) {
   const ReceivedSms sms{"1", "Привет 'x'", "t", "s"};
   EXPECT_EQ(FillPlaceholders("values('$smstext$')", sms), "values(N'Привет ''x''')");
   EXPECT_EQ(FillPlaceholders("'$SmsText$", sms), "N'Привет ''x''");
-  EXPECT_EQ(FillPlaceholders("$SmsText$", sms), "$SmsText$");
+  EXPECT_EQ(FillPlaceholders("$SmsText$", sms), "Привет ''x''");
   // Latin-1 letters are not Unicode text: plain doubling.
   EXPECT_EQ(FillPlaceholders("'$smstext$'", {"1", "café 'x'", "t", "s"}), "'café ''x'''");
 }

@@ -43,8 +43,9 @@ TEST_F(ReadTimeOutTest, SilentListingWaitsSixtySecondsAndTheNextMemoryIsStillRea
   EXPECT_EQ(Run("/action=readall /readmem=SM,ME /quiet", "AT+CMGL=4"), 0);
 
   EXPECT_THAT(run_.SpansMs(), ElementsAre(WaitedOut(60000)));
-  EXPECT_EQ(modem_.Commands(), (std::vector<std::string>{"AT+CPMS=\"SM\"", "AT+CMGL=4", "AT+CPMS=\"ME\"",
-                                                         "AT+CMGL=4", "AT+CMGD=4"}));
+  EXPECT_EQ(modem_.Commands(), (std::vector<std::string>{"AT+CPMS=\"SM\"", "AT+CMGL=4", "AT", "AT+CPMS=\"ME\"",
+                                                         "AT+CMGL=4", "AT+CMGD=4"}))
+      << "the modem is brought back (AT) before the next memory";
   EXPECT_EQ(InStatus(), "OK") << "the last memory decides";
 }
 

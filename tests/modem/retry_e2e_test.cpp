@@ -59,7 +59,8 @@ TEST(RetryTest, PassingErrorsAreTriedAgainWithGrowingWaits) {
       {"no network at the command, the PDU not yet written", {{"AT+CMGS", Fault::CmsError(331).Nth(1)}}, 1,
        {"AT+CMGS=16", "AT+CMGS=16", kAbcPdu}, "OK", Retry("+CMS ERROR: 331 (no network service)", 1, 2, 2), {1},
        {1000}},
-      {"no reply at all within the time limit", {{"AT+CMGS", Fault::Silence().AfterPdu().Nth(1)}}, 1, Submissions(2),
+      {"no reply at all within the time limit", {{"AT+CMGS", Fault::Silence().AfterPdu().Nth(1)}}, 1,
+       {"AT+CMGS=16", kAbcPdu, "AT", "AT+CMGS=16", kAbcPdu},  // brought back before the next try
        "OK", Retry("no reply in time", 1, 2, 2), {2}, {15000 + 1000}},
   };
   for (const Case& c : cases) {

@@ -16,8 +16,11 @@
 
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 const std::string kQuit = "\nPress ENTER to quit\n";
@@ -73,6 +76,37 @@ TEST_F(SendTest, InfraredLinkIsClosedAfterEachPduAndOpenedAnewForTheNext) {
     if (e.opened && closed) reopened = true;
   }
   EXPECT_TRUE(closed && reopened) << "the end-of-message code ends the link; the next number opens a new one";
+}
+
+// Over the infrared link the reply after a PDU must hold the confirmation,
+// as on a serial port; and what goes into OutStatus is the reply, not the
+// blanks of the reply buffer behind it.
+TEST_F(SendTest, InfraredLinkWantsTheConfirmationAndRecordsTheReplyWithoutPadding) {
+  program_.WriteFile("quorvex.ini", "[Ports]\r\nIR=" + modem_.SlavePath() + "\r\n");
+  struct Case {
+    Fault fault;
+    std::string status_ends;
+    const char* note;
+  };
+  const Case cases[] = {
+      {Fault::Raw("\r\nOK\r\n").AfterPdu(), kAbcPdu + " OK", "a bare OK confirms nothing"},
+      {Fault::CmsError(500).AfterPdu(), "+CMS ERROR: 500", "an error reply"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    modem_.ClearFaults();
+    modem_.AddFault("AT+CMGS", c.fault);
+
+    const RunResult r =
+        program_.Run({"/action=send", "/port=IR", "/ccode=65", "/mobile=91234567", "/msg=abc"});
+
+    EXPECT_EQ(r.exit_code, 1) << r;
+    EXPECT_EQ(Masked(r.out), "Begins at: <time>\nFail => 91234567 @ <time>\n" + kQuit);
+    const std::string status = ProfileValue(program_.Path("quorvex.ini"), "IR", "OutStatus");
+    EXPECT_THAT(status, StartsWith("Buffer: "));
+    EXPECT_THAT(status, EndsWith(c.status_ends)) << "no blanks after the reply";
+    EXPECT_LT(program_.ReadFile("quorvex.ini").size(), 500u);
+  }
 }
 
 TEST_F(SendTest, TextsGoOutInTheirAlphabet) {
@@ -236,13 +270,13 @@ TEST(SendTimeOutTest, MissingPromptStillSendsAndMissingConfirmationTimesOut) {
       "quorvex /action=sendlog " + modem.PortOption() + " /ccode=65 /mobile=91234567;99876543 /msg=abc", modem,
       [&] {
         const size_t commands = modem.Commands().size();
-        return commands == 1 || commands == 4;  // the first command, the second PDU
+        return commands == 1 || commands == 5;  // the first command, the second PDU
       });
 
   EXPECT_EQ(status, 1);
   EXPECT_EQ(Masked(run.TakeScreen()),
             "Begins at: <time>\nOK => 91234567 @ <time>\nFail => 99876543 @ <time>\n");
-  EXPECT_THAT(modem.Commands(), ElementsAre("AT+CMGS=16", kAbcPdu, "AT+CMGS=16",
+  EXPECT_THAT(modem.Commands(), ElementsAre("AT+CMGS=16", kAbcPdu, "AT", "AT+CMGS=16",
                                             "0011000A9156997856340000FF0361F118"))
       << "both PDUs were written";
   EXPECT_THAT(run.SpansMs(), ElementsAre(WaitedOut(8000), WaitedOut(15000)))
@@ -253,6 +287,46 @@ TEST(SendTimeOutTest, MissingPromptStillSendsAndMissingConfirmationTimesOut) {
   const std::string log = run.dir().ReadFile("logs/" + logs[0]);
   EXPECT_THAT(log, HasSubstr("\"Sent\",\"91234567\""));
   EXPECT_THAT(log, HasSubstr("\"Fail\",\"99876543\""));
+}
+
+// The first number's confirmation comes late: 24 s after its PDU, where the
+// wait ends after 15 s; the second number is refused with +CMS ERROR: 500.
+// The modem is busy until then and reads nothing. Time is skipped while it
+// is busy, up to 24 s; then the program waits in real time until the modem
+// answers. The late confirmation is read off while the modem is brought
+// back, and is never taken for the second number's.
+TEST(SendTimeOutTest, LateConfirmationIsNeverTakenForTheNextNumber) {
+  using namespace std::chrono_literals;
+  SkippingRun run;
+  FakeModem modem;
+  modem.AddFault("AT+CMGS", Fault::Delay(2500ms).AfterPdu().Nth(1));
+  modem.AddFault("AT+CMGS", Fault::CmsError(500).AfterPdu().Nth(2));
+  int64_t first_pdu_ms = -1;
+
+  const int status = run.Run(
+      "quorvex /action=sendlog " + modem.PortOption() + " /ccode=65 /mobile=91234567;99876543 /msg=abc", modem,
+      [&] {
+        if (modem.Commands().size() != 2) return false;  // the modem is busy with the first PDU
+        if (first_pdu_ms < 0) first_pdu_ms = run.NowMs();
+        return run.NowMs() < first_pdu_ms + 24000;
+      });
+
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(Masked(run.TakeScreen()),
+            "Begins at: <time>\nFail => 91234567 @ <time>\nFail => 99876543 @ <time>\n");
+  std::vector<std::string> commands = modem.Commands();
+  ASSERT_GE(commands.size(), 5u);
+  EXPECT_EQ(commands[2], "AT") << "brought back before the second number";
+  std::erase(commands, "AT");
+  EXPECT_THAT(commands, ElementsAre("AT+CMGS=16", kAbcPdu, "AT+CMGS=16", "0011000A9156997856340000FF0361F118"));
+  EXPECT_THAT(run.TakeErrors(), HasSubstr("a reply came after its time limit and was not counted: +CMGS: 1"));
+  EXPECT_THAT(OutStatus(run.dir().path(), modem), HasSubstr("+CMS ERROR: 500"));
+  const std::vector<std::string> logs = run.dir().List("logs");
+  ASSERT_THAT(logs, ElementsAre(StartsWith("OutSMS_")));
+  const std::string log = run.dir().ReadFile("logs/" + logs[0]);
+  EXPECT_THAT(log, HasSubstr("\"Fail\",\"91234567\""));
+  EXPECT_THAT(log, HasSubstr("\"Fail\",\"99876543\""));
+  EXPECT_THAT(log, Not(HasSubstr("\"Sent\"")));
 }
 
 }  // namespace

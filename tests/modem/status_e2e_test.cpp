@@ -123,7 +123,10 @@ TEST(StatusTimeOutTest, QueryLeftUnansweredIsUnknownAfterFiveSeconds) {
   });
 
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(modem.Commands(), kQueries) << "a modem that answered before is asked everything";
+  std::vector<std::string> commands = modem.Commands();
+  EXPECT_EQ(commands[4], "AT") << "after the silent query the modem is brought back";
+  std::erase(commands, "AT");
+  EXPECT_EQ(commands, kQueries) << "a modem that answered before is asked everything";
   EXPECT_THAT(run.SpansMs(), ElementsAre(WaitedOut(5000)));
   const std::string screen = run.TakeScreen();
   EXPECT_THAT(screen, ::testing::HasSubstr("Revision: 1.2.3\nIMEI: unknown\nSIM: ready\n"));

@@ -1,6 +1,6 @@
 // The reply scanner fed the text of one exchange piece by piece, as the
 // waiting loop feeds it: lines and texts that straddle two passes, and the
-// awaited reply winning over an error line of the same pass.
+// first of the awaited reply and an error line deciding.
 #include "serial/result_lines.h"
 
 #include <string>
@@ -27,7 +27,13 @@ TEST(ReplyScannerTest, EachPassLooksAtWhatCameSinceTheLast) {
       {"OK with no line end yet", "OK", {"\r\nOK"}, Found::kNothing, -1},
       {"OK inside a longer line", "OK", {"+CPBR: 1,\"OK\"\r\n", "\r\nOK\r\n"}, Found::kReply, 1},
       {"ERROR inside a longer line", "OK", {"+CPBR: 2,\"ERROR\"\r\n"}, Found::kNothing, -1},
-      {"ERROR and OK in one pass", "OK", {"\r\nERROR\r\n\r\nOK\r\n"}, Found::kReply, 0},
+      {"ERROR and OK in one pass", "OK", {"\r\nERROR\r\n\r\nOK\r\n"}, Found::kError, 0},
+      {"OK and ERROR in one pass", "OK", {"\r\nOK\r\n\r\nERROR\r\n"}, Found::kReply, 0},
+      {"+CMS ERROR before +CMGS: in one pass", "+CMGS:", {"\r\n+CMS ERROR: 500\r\n+CMGS: 3\r\n"},
+       Found::kError, 0},
+      {"+CMGS: before an error line in one pass", "+CMGS:", {"\r\n+CMGS: 3\r\n\r\nERROR\r\n"},
+       Found::kReply, 0},
+      {"prompt after an error line", ">", {"\r\nERROR", "\r\n> "}, Found::kError, 1},
       {"ERROR before OK's pass", "OK", {"\r\nERROR\r\n", "\r\nOK\r\n"}, Found::kError, 0},
       {"error line over three passes", "OK", {"\r\n+CMS ERR", "OR: 321", "\r\n"}, Found::kError, 2},
       {"+CME ERROR", "OK", {"\r\n+CME ERROR: 3\r\n"}, Found::kError, 0},

@@ -108,7 +108,7 @@ TEST_F(LogFileTest, ReadFileGivesTheContentUnchangedButALeadingByteOrderMark) {
     std::string problem;
   } failures[] = {
       {dir.Path("missing.txt"), "cannot read " + dir.Path("missing.txt") + ": No such file or directory"},
-      {dir.path(), "cannot read " + dir.path() + ": Is a directory"},
+      {dir.path(), "cannot read " + dir.path() + ": not a regular file"},
       {"", "cannot read a file without a name: No such file or directory"},
   };
   for (const auto& f : failures) {

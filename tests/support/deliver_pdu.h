@@ -1,5 +1,5 @@
 #pragma once
-// SMS-DELIVER PDUs as a modem lists them, built here from readable parts so
+// SMS-DELIVER (and stored SMS-SUBMIT) PDUs as a modem lists them, built here from readable parts so
 // that the reading tests do not lean on the codec they exercise.
 #include <cstdint>
 #include <stdexcept>
@@ -93,6 +93,14 @@ inline std::string DeliverPdu(const Deliver& d) {
   return std::string(kCentre) + "04" + HexOctet(static_cast<unsigned>(d.sender.size())) +
          HexOctet(static_cast<unsigned>(d.type)) + Swapped(d.sender) + "00" + (d.ucs2 ? "08" : "00") +
          Swapped(d.stamp + "00") + (d.ucs2 ? Ucs2UserData(d.text) : SevenBitUserData(d.text));
+}
+
+// An SMS-SUBMIT as a modem keeps an outgoing message or draft: no centre
+// ("00"), first octet 11, reference 00, recipient, PID 00, DCS 00, validity
+// FF, 7-bit user data.
+inline std::string SubmitPdu(const std::string& to, const std::string& text) {
+  return "001100" + HexOctet(static_cast<unsigned>(to.size())) + HexOctet(kInternational) + Swapped(to) +
+         "0000FF" + SevenBitUserData(text);
 }
 
 }  // namespace test_pdu

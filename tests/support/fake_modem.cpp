@@ -113,6 +113,11 @@ std::vector<StoredMessage> FakeModem::Messages(const std::string& memory) const 
   return storage_.Messages(memory);
 }
 
+void FakeModem::DamageInListing(const std::string& memory, int index, ListingDamage damage) {
+  std::lock_guard lock(mutex_);
+  storage_.SetDamage(memory, index, damage);
+}
+
 void FakeModem::AddContact(const std::string& memory, int index, const std::string& number,
                            int type, const std::string& name) {
   AddContactLine(memory, index, PhonebookLine(index, number, type, name));
@@ -227,8 +232,19 @@ void FakeModem::Serve() {
 void FakeModem::Deliver(const std::vector<ModemOutput>& outputs) {
   for (const ModemOutput& out : outputs) {
     if (!Pause(out.delay)) return;
+    if (out.hang_up) {
+      HangUp();
+      return;
+    }
     WriteAll(out.bytes);
   }
+}
+
+// Closing the master hangs the line up for whoever holds the slave; poll
+// skips the closed descriptor, so the serving loop only waits to stop.
+void FakeModem::HangUp() {
+  std::lock_guard lock(mutex_);
+  pty_.CloseMaster();
 }
 
 bool FakeModem::Pause(milliseconds wait) {

@@ -16,7 +16,9 @@
 //   AT+CMGS=<n>      "> ", then the PDU up to ^Z (ESC cancels): +CMGS: <ref>;
 //                    +CMS ERROR: 304 when <n> is not the PDU's length
 //   AT+CPMS="SM"|"ME"  selects the message memory (+CMS ERROR: 302 otherwise)
-//   AT+CMGL=<stat>   0 unread (listing marks them read), 1 read, 4 all
+//   AT+CMGL=<stat>   0 unread (listing marks them read), 1 read, 2 stored
+//                    unsent, 3 stored sent, 4 all; a message's line can be
+//                    damaged on the way (DamageInListing)
 //   AT+CMGD=<index>  (+CMS ERROR: 321 when there is none)
 //   AT+CPBS="SM"|"ME", AT+CPBR=?, AT+CPBR=<a>[,<b>]
 //   AT+CPBW=<index>,<rest>  stores the parameters verbatim as the entry line
@@ -28,7 +30,8 @@
 //   AT+CPIN?, AT+CPIN=<pin>  the SIM state (SetSim, SetPin; READY by default)
 //   AT+CREG? (+CREG: 0,<stat>; SetRegistration, RegisterAfter), AT+COPS?,
 //   AT+CSCA?, AT+CPMS? (the selected memory, three times)
-// Anything else: ERROR.
+// Anything else: ERROR. Fault::Vanish() makes the modem go away: it closes
+// its end of the line, so the port hangs up, and serves no more.
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -70,6 +73,7 @@ class FakeModem {
   // Storage. Memories are "SM" and "ME".
   void AddMessage(const std::string& memory, int index, MessageStatus status, std::string pdu);
   std::vector<StoredMessage> Messages(const std::string& memory) const;
+  void DamageInListing(const std::string& memory, int index, ListingDamage damage);
   void AddContact(const std::string& memory, int index, const std::string& number, int type,
                   const std::string& name);
   // An entry whose line (what follows "+CPBR: ") is given verbatim.
@@ -115,6 +119,7 @@ class FakeModem {
  private:
   void Serve();
   void Deliver(const std::vector<ModemOutput>& outputs);
+  void HangUp();
   bool Pause(milliseconds wait);  // false when the modem is stopping
   void WriteAll(std::string_view bytes);
   void Wake();

@@ -35,6 +35,21 @@ std::string MemoryName(const std::string& args) {
   return text::ToUpperAscii(first);
 }
 
+// The PDU line as the damage leaves it; the header keeps the true length.
+std::string Damaged(const std::string& pdu, ListingDamage damage) {
+  switch (damage) {
+    case ListingDamage::kNone: break;
+    case ListingDamage::kUnsolicitedInside: {
+      const size_t half = pdu.size() / 4 * 2;
+      return pdu.substr(0, half) + "\r\n+CMTI: \"SM\",9\r\n" + pdu.substr(half);
+    }
+    case ListingDamage::kTwoOctetsLost:
+      if (pdu.size() >= 6) return pdu.substr(0, pdu.size() - 6) + pdu.substr(pdu.size() - 2);
+      break;
+  }
+  return pdu;
+}
+
 }  // namespace
 
 int TpduLength(std::string_view pdu) {
@@ -115,6 +130,10 @@ void ModemInterpreter::RunCommand(const std::string& line, std::vector<ModemOutp
   commands_.push_back(line);
   const Fault* fault = Match(line, false);
   using R = Fault::Reply;
+  if (fault != nullptr && fault->reply == R::kVanish) {
+    out.push_back({fault->delay, "", true});
+    return;
+  }
   const bool runs = fault == nullptr || fault->reply == R::kNormal || fault->reply == R::kNoPrompt;
   bool prompt = false;
   std::string normal = runs ? Execute(line, prompt) : "";
@@ -245,7 +264,8 @@ std::string ModemInterpreter::ListMessages(const std::string& args) {
     if (wanted != 4 && static_cast<int>(m.status) != wanted) continue;
     const int length = TpduLength(m.pdu);
     reply += "\r\n+CMGL: " + std::to_string(m.index) + "," + std::to_string(static_cast<int>(m.status)) +
-             ",," + std::to_string(length < 0 ? static_cast<int>(m.pdu.size() / 2) : length) + "\r\n" + m.pdu;
+             ",," + std::to_string(length < 0 ? static_cast<int>(m.pdu.size() / 2) : length) + "\r\n" +
+             Damaged(m.pdu, m.damage);
     if (m.status == MessageStatus::kUnread) storage_.SetStatus(message_memory_, m.index, MessageStatus::kRead);
   }
   if (!reply.empty()) reply += "\r\n";

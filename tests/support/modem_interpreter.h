@@ -32,6 +32,7 @@ struct Fault {
     kCmeError,  // "+CME ERROR: <code>"
     kRaw,       // `raw` exactly as given, no line ends added
     kNoPrompt,  // AT+CMGS without the "> " prompt; the PDU is still taken
+    kVanish,    // the modem goes away (the line hangs up) instead of answering
   };
 
   Reply reply = Reply::kNormal;
@@ -50,6 +51,7 @@ struct Fault {
   static Fault CmeError(int code) { return Fault{}.With(Reply::kCmeError, code); }
   static Fault Raw(std::string text) { return Fault{}.With(Reply::kRaw, 0, std::move(text)); }
   static Fault NoPrompt() { return Fault{}.With(Reply::kNoPrompt); }
+  static Fault Vanish() { return Fault{}.With(Reply::kVanish); }
   static Fault Delay(milliseconds d) { return Fault{}.After(d); }
   static Fault Split(int pieces, milliseconds pause) { return Fault{}.SplitInto(pieces, pause); }
   static Fault LfOnly() { return Fault{}.WithLfOnly(); }
@@ -83,10 +85,12 @@ struct ModemIdentity {
   int rssi = kFakeRssi;  // 21 is -71 dBm
 };
 
-// Bytes the modem writes once `delay` has passed since the previous piece.
+// Bytes the modem writes once `delay` has passed since the previous piece;
+// or, with hang_up, the modem going away then.
 struct ModemOutput {
   milliseconds delay{0};
   std::string bytes;
+  bool hang_up = false;
 };
 
 class ModemInterpreter {

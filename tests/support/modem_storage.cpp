@@ -41,6 +41,13 @@ void ModemStorage::SetStatus(const std::string& memory, int index, MessageStatus
   }
 }
 
+void ModemStorage::SetDamage(const std::string& memory, int index, ListingDamage damage) {
+  if (Memory* m = Find(memory)) {
+    auto it = m->messages.find(index);
+    if (it != m->messages.end()) it->second.damage = damage;
+  }
+}
+
 std::pair<int, int> ModemStorage::PhonebookRange(const std::string& memory) const {
   const Memory* m = Find(memory);
   return m ? std::pair{m->first, m->last} : std::pair{0, 0};

@@ -10,10 +10,19 @@
 // Message status as AT+CMGL reports it in PDU mode.
 enum class MessageStatus { kUnread = 0, kRead = 1, kUnsent = 2, kSent = 3 };
 
+// What the line does to a message's PDU line on its way out in a listing.
+// The header's length is still the true one.
+enum class ListingDamage {
+  kNone,
+  kUnsolicitedInside,  // a "+CMTI" line breaks into the middle of the PDU line
+  kTwoOctetsLost,      // two octets of the user data never arrive
+};
+
 struct StoredMessage {
   int index = 0;
   MessageStatus status = MessageStatus::kUnread;
   std::string pdu;  // hex text, service-centre field first
+  ListingDamage damage = ListingDamage::kNone;
 };
 
 struct PhonebookEntry {
@@ -35,6 +44,7 @@ class ModemStorage {
   std::vector<StoredMessage> Messages(const std::string& memory) const;
   bool DeleteMessage(const std::string& memory, int index);
   void SetStatus(const std::string& memory, int index, MessageStatus status);
+  void SetDamage(const std::string& memory, int index, ListingDamage damage);
 
   // Index range that AT+CPBR=? reports.
   std::pair<int, int> PhonebookRange(const std::string& memory) const;

@@ -6,6 +6,7 @@
 #include <linux/capability.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <grp.h>
 #include <sys/wait.h>
@@ -59,13 +60,23 @@ struct Streams {
   }
 };
 
-Streams PipeStreams(bool with_input) {
+Streams PipeStreams(bool with_input, const RunOptions& options) {
   Streams s;
-  int out[2], err[2];
-  if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) Fail("pipe");
-  s.out = out[0], s.child_out = out[1];
+  int err[2];
+  if (::pipe2(err, O_CLOEXEC) != 0) Fail("pipe");
   s.err = err[0], s.child_err = err[1];
-  if (with_input) {
+  if (!options.stdout_path.empty()) {
+    s.child_out = ::open(options.stdout_path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (s.child_out < 0) Fail(options.stdout_path);
+  } else {
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) Fail("pipe");
+    s.out = out[0], s.child_out = out[1];
+  }
+  if (!options.stdin_path.empty()) {
+    s.child_in = ::open(options.stdin_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (s.child_in < 0) Fail(options.stdin_path);
+  } else if (with_input) {
     int in[2];
     if (::pipe2(in, O_CLOEXEC) != 0) Fail("pipe");
     s.child_in = in[0], s.in = in[1];
@@ -156,7 +167,9 @@ RunResult Program::Run(const std::vector<std::string>& args, const RunOptions& o
   std::string input = options.input.value_or("");
   if (options.terminal) input += (input.empty() || input.back() == '\n') ? "\x04" : "\x04\x04";
   IgnoreBrokenPipes();
-  Streams s = options.terminal ? TerminalStreams() : PipeStreams(options.input.has_value());
+  Streams s = options.terminal ? TerminalStreams() : PipeStreams(options.input.has_value(), options);
+  const rlimit file_size{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
+  const rlimit memory{static_cast<rlim_t>(options.memory_limit), static_cast<rlim_t>(options.memory_limit)};
 
   const auto started = Clock::now();
   const pid_t pid = ::fork();
@@ -179,6 +192,11 @@ RunResult Program::Run(const std::vector<std::string>& args, const RunOptions& o
          ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) != 0)) {
       ::_exit(kNoPlainPermissions);
     }
+    if (options.file_size_limit > 0) {
+      ::signal(SIGXFSZ, SIG_IGN);
+      ::setrlimit(RLIMIT_FSIZE, &file_size);
+    }
+    if (options.memory_limit > 0) ::setrlimit(RLIMIT_AS, &memory);
     ::syscall(SYS_close_range, 3U, ~0U, 0U);
     if (options.user && (::setgroups(0, nullptr) != 0 || ::setgid(options.user->second) != 0 ||
                          ::setuid(options.user->first) != 0))

@@ -44,6 +44,14 @@ struct RunOptions {
   std::chrono::milliseconds hold{0};
   // Run as this user and group instead of ours (we must be root).
   std::optional<std::pair<uid_t, gid_t>> user;
+  // A file for stdin (such as /dev/zero) or stdout (such as /dev/full);
+  // stdout then is not captured. Not with `terminal`.
+  std::string stdin_path;
+  std::string stdout_path;
+  // Resource limits of the program, in bytes; 0 for none. Past the file
+  // size limit a write fails (EFBIG) instead of raising SIGXFSZ: a full disk.
+  long long file_size_limit = 0;
+  long long memory_limit = 0;
 
   // Chained forms: RunOptions().WithInput("1\n").OnTerminal()
   RunOptions WithInput(std::string text) const { RunOptions o = *this; o.input = std::move(text); return o; }
@@ -60,6 +68,10 @@ struct RunOptions {
     return o;
   }
   RunOptions AsUser(uid_t uid, gid_t gid) const { RunOptions o = *this; o.user.emplace(uid, gid); return o; }
+  RunOptions StdinFrom(std::string path) const { RunOptions o = *this; o.stdin_path = std::move(path); return o; }
+  RunOptions StdoutTo(std::string path) const { RunOptions o = *this; o.stdout_path = std::move(path); return o; }
+  RunOptions WithFileSizeLimit(long long bytes) const { RunOptions o = *this; o.file_size_limit = bytes; return o; }
+  RunOptions WithMemoryLimit(long long bytes) const { RunOptions o = *this; o.memory_limit = bytes; return o; }
 };
 
 // The exit code of a run whose plain_permissions could not be set up.

@@ -57,5 +57,10 @@ PseudoTerminal::PseudoTerminal() {
 
 PseudoTerminal::~PseudoTerminal() {
   ::close(slave_);
-  ::close(master_);
+  CloseMaster();
+}
+
+void PseudoTerminal::CloseMaster() {
+  if (master_ >= 0) ::close(master_);
+  master_ = -1;
 }

@@ -21,7 +21,9 @@ class PseudoTerminal {
   PseudoTerminal(const PseudoTerminal&) = delete;
   PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
-  int master() const { return master_; }
+  int master() const { return master_; }  // -1 once closed
+  // The far end goes away: the line hangs up.
+  void CloseMaster();
   int slave() const { return slave_; }
   const std::string& slave_path() const { return slave_path_; }
 

@@ -10,13 +10,16 @@
 
 class ScriptedTerminal : public Terminal {
  public:
-  void Write(std::string_view text) override { screen_ += text; }
+  bool Write(std::string_view text) override {
+    screen_ += text;
+    return true;
+  }
   void WriteError(std::string_view text) override { errors_ += text; }
-  bool ReadLine(std::string& line) override {
-    if (lines_.empty()) return false;
+  LineRead ReadLine(std::string& line) override {
+    if (lines_.empty()) return LineRead::kEnd;
     line = lines_.front();
     lines_.pop_front();
-    return true;
+    return LineRead::kLine;
   }
   bool IsTerminal() const override { return tty_; }
 

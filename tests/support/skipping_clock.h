@@ -122,6 +122,9 @@ class SkippingRun {
   }
 
   const std::vector<int64_t>& SpansMs() const { return spans_ms_; }
+  // The time the command sees, skips included; for `skip` predicates that
+  // skip only so far.
+  int64_t NowMs() const { return clock_.NowMs(); }
   // The console text since the last call.
   std::string TakeScreen() { return terminal_.TakeScreen(); }
   // The stderr lines since the last call.
