@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "text/numeric.h"
+#include "pdu/concatenation.h"
 #include "pdu/message_format.h"
 #include "store/file.h"
 #include "store/settings.h"
@@ -28,6 +29,25 @@ std::string ListFileToEntries(std::string content) {
   return content;
 }
 
+// A whole number of parts, 1 to 255, in plain digits; 0 for anything else.
+int32_t PartsValue(const std::string& text) {
+  if (text.empty() || text.size() > 9) return 0;  // leading zeros allowed, no overflow
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+  }
+  const int32_t value = std::stoi(text);
+  return value >= 1 && value <= static_cast<int32_t>(pdu::kMostParts) ? value : 0;
+}
+
+// What up to `parts` messages carry of the text: the pieces the sender
+// will cut, joined again, so the send log holds exactly what went out.
+std::string CutToParts(const std::string& text, int32_t msg_format, int32_t parts) {
+  if (parts <= 1) return CutToOneMessage(text, msg_format);
+  std::string kept;
+  for (const std::string& piece : pdu::SplitText(text, msg_format, static_cast<size_t>(parts))) kept += piece;
+  return kept;
+}
+
 }  // namespace
 
 clsCmdLine::clsCmdLine() {
@@ -48,6 +68,7 @@ void clsCmdLine::SplitLine() {
     const size_t eq = piece.find('=');
     if (eq == std::string::npos) {
       if (piece == "quiet") console_output_ = false;
+      if (piece == "report") status_report_ = true;
       if (piece == "help" || piece == "?") help_output_ = true;
       continue;
     }
@@ -80,6 +101,8 @@ void clsCmdLine::ApplyOption(const std::string& key, const std::string& value) {
     read_sms_mem_ = value;
   } else if (key == "file=") {
     file_name_ = value;
+  } else if (key == "parts=") {
+    parts_text_ = value;
   }
 }
 
@@ -101,8 +124,14 @@ bool clsCmdLine::VerifyOK() {
   err_msg_.clear();
   if (action_ == "send" || action_ == "sendlog") {
     if (sms_text_.empty()) err_msg_ = "Text message is empty!\n";
-    sms_text_ = CutToOneMessage(sms_text_, msg_format_);
+    const std::string stored = parts_text_ ? std::string() : clsSettings().Parts();
+    parts_ = parts_text_ ? PartsValue(*parts_text_) : stored.empty() ? 1 : PartsValue(stored);
+    sms_text_ = CutToParts(sms_text_, msg_format_, parts_);
     if (msisdn_.empty()) err_msg_ += "The mobile number is missing!";
+    if (parts_ == 0) {
+      if (!err_msg_.empty() && err_msg_.back() != '\n') err_msg_ += '\n';
+      err_msg_ += "Invalid parts (1-255)\n";
+    }
   } else if (action_ == "init") {
     bool listed = false;
     for (int32_t rate : kInitBaudRates) listed = listed || rate == baud_rate_;

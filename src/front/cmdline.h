@@ -2,6 +2,7 @@
 // clsCmdLine: the options of one command line, with their defaults, checks
 // and help text.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,11 @@ class clsCmdLine {
   std::string Delay();       // capped at 10
   bool ConsoleOutput();      // true again for help or reaction "console"
   bool HelpOutput() const { return help_output_; }
+  // How many parts a long text may go out as: /parts=, else the stored
+  // default, else 1; checked by VerifyOK for send and sendlog.
+  int32_t Parts() const { return parts_; }
+  // The switch /report: each message sent asks for a status report.
+  bool StatusReport() const { return status_report_; }
 
  private:
   void ApplyOption(const std::string& key, const std::string& value);
@@ -52,4 +58,7 @@ class clsCmdLine {
   bool help_output_ = false;
   std::string read_sms_mem_ = "SM";
   std::string file_name_;
+  std::optional<std::string> parts_text_;  // as given after /parts=
+  int32_t parts_ = 1;
+  bool status_report_ = false;
 };

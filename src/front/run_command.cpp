@@ -20,7 +20,7 @@ constexpr int kVersionRevision = 4;
 int Status(bool done) { return done ? kExitOk : kExitActionFailed; }
 
 SendRequest SendRequestOf(const clsCmdLine& o, bool keep_log) {
-  return {o.MSISDN(), o.SMSText(), o.MsgFormat(), o.DeviceName(), keep_log};
+  return {o.MSISDN(), o.SMSText(), o.MsgFormat(), o.DeviceName(), keep_log, o.Parts(), o.StatusReport()};
 }
 
 // The actions that need the link opened first, by their exact names: each

@@ -33,6 +33,9 @@ class clsAT {
   bool InitPhone();
 
   bool SendPDU();                                 // message submission
+  // The <mr> of the last "+CMGS: <mr>" that SendPDU got, digits only; ""
+  // when the last SendPDU failed or the reply named none.
+  const std::string& SentReference() const { return sent_reference_; }
   bool ReadSMS(bool ReadAll);                     // retrieval and reactions
   // Phonebook copies; true when they did what was asked.
   bool ImportContact();                           // phonebook to file
@@ -53,6 +56,7 @@ class clsAT {
                            const std::string& wait_for, int16_t limit_seconds);
   Exchanged ExchangeInfrared(const std::string& command, const std::string& terminator);
   void Pause();
+  std::string ReadSentReference();
   void WriteStatus(const std::string& key, const std::string& value);
 
   EventLoop& loop_;
@@ -66,6 +70,7 @@ class clsAT {
   std::string terminator_ = "\r";
   bool configure_port_ = false;
   std::string pdu_hex_;
+  std::string sent_reference_;
   std::string reaction_ = "dump";
   std::string reaction_text_ = "dump";  // as given: a run template keeps its case
   std::string mem_type_ = "SM";

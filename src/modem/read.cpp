@@ -1,13 +1,15 @@
 // ReadSMS and the actions read and readall: each memory is selected, its
-// messages listed, and every message reacted to and then deleted.
+// messages listed and handed to the inbox, which reacts to them (joining
+// the parts of long messages) and deletes what it handled.
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "modem/at.h"
+#include "modem/inbox.h"
 #include "modem/operations.h"
 #include "modem/reactions.h"
-#include "pdu/pdu.h"
 #include "serial/receive_buffer.h"
 #include "store/settings.h"
 #include "text/error.h"
@@ -28,80 +30,100 @@ std::string MessageIndex(const std::string& header, size_t space) {
   return header.substr(space + 1, comma == std::string::npos ? std::string::npos : comma - space - 1);
 }
 
-// Decodes and reacts to one listed message; true when it may be deleted. A
-// PDU that does not decode leaves partial fields behind, so it is neither
-// reacted to nor deleted: it stays in the memory for another reader.
-bool HandleMessage(const std::string& index, const std::string& hex, PDU& pdu, MessageReaction& reaction) {
-  pdu.SetPDU(hex);
-  if (!pdu.DecodePDU()) {
-    Console->ConsolePrint("SMS " + index + " does not decode and stays in the memory: " + pdu.DecodeError() +
-                          "\n");
-    return false;
+// The messages of a listing: each "+CMGL" header with the PDU line after
+// it, taken together, so a PDU line is never read as a header. `whole` is
+// false when the last header has no PDU line.
+std::vector<ListedMessage> ListedIn(const std::string& reply, const std::string& memory, bool& whole) {
+  std::vector<ListedMessage> listed;
+  whole = true;
+  const std::vector<std::string> lines = text::Split(reply, "\r\n");
+  for (size_t i = 0; i < lines.size(); i += 2) {
+    while (i < lines.size() && !text::ContainsNoCase(lines[i], "+CMGL")) ++i;
+    if (i == lines.size()) break;
+    const size_t space = lines[i].find(' ');
+    if (space == std::string::npos) continue;
+    if (i + 1 == lines.size()) {
+      whole = false;
+      break;
+    }
+    listed.push_back({{memory, MessageIndex(lines[i], space)}, lines[i + 1]});
   }
-  // Only a received message is reacted to; the others keep their place.
-  if (pdu.MessageType() == pdu::MessageType::kSubmit) {
-    Console->ConsolePrint("SMS " + index + " is a stored outgoing message and stays in the memory\n");
-    return false;
-  }
-  if (pdu.MessageType() == pdu::MessageType::kStatusReport) {
-    Console->ConsolePrint("SMS " + index + " is a status report and stays in the memory\n");
-    return false;
-  }
-  if (reaction.Apply({pdu.MSISDN(), pdu.SMSText(), pdu.TimeStamp(), pdu.SMSC()})) return true;
-  Console->ConsolePrint("SMS " + index + " stays in the memory: its record could not be written to the log\n");
-  return false;
+  return listed;
 }
+
+// The modem's message memories as a read uses them: one selected at a time;
+// a message stored in another one is deleted after selecting that.
+class SelectedMemory : public MessageStore {
+ public:
+  explicit SelectedMemory(clsAT& at) : at_(at) {}
+
+  // AT+CPMS: the answer of SendATCommand.
+  int16_t Select(const std::string& memory) {
+    at_.SetTimeLimit(kSelectSeconds);
+    at_.SetAT("AT+CPMS=\"" + memory + "\"");
+    at_.SetWaitFor("OK");
+    const int16_t answer = at_.SendATCommand();
+    selected_ = answer == 0 ? memory : "";
+    return answer;
+  }
+
+  void Delete(const StoredAt& where) override {
+    if (where.memory != selected_ && Select(where.memory) != 0) return;
+    at_.SetTimeLimit(kDeleteSeconds);
+    at_.SetAT("AT+CMGD=" + where.index);
+    at_.SetWaitFor("OK");
+    at_.SendATCommand();  // a message that stays is listed again next time
+  }
+
+ private:
+  clsAT& at_;
+  std::string selected_;
+};
 
 }  // namespace
 
 bool clsAT::ReadSMS(bool ReadAll) {
   bool result = false;
   MessageReaction reaction(reaction_, reaction_text_, device_name_);
+  SelectedMemory memories(*this);
+  Inbox inbox(reaction, memories, device_name_, clsSettings().CountryCode());
+  // AT+CMGL: the answer of SendATCommand.
+  const auto list = [this](const char* status) {
+    time_limit_ = kListSeconds;
+    at_ = std::string("AT+CMGL=") + status;
+    wait_for_ = "OK";
+    return SendATCommand();
+  };
   try {
-    PDU pdu;
-    pdu.SetCountryCode(clsSettings().CountryCode());
-    for (const std::string& memory : text::Split(mem_type_, ",")) {
-      time_limit_ = kSelectSeconds;
-      at_ = "AT+CPMS=\"" + text::ToUpperAscii(memory) + "\"";
-      wait_for_ = "OK";
-      int16_t answer = SendATCommand();
+    for (const std::string& name : text::Split(mem_type_, ",")) {
+      const std::string memory = text::ToUpperAscii(name);
+      int16_t answer = memories.Select(memory);
       if (answer != 0) {
         WriteStatus("InStatus", answer == -2 ? "TimeOut: Memory Location" : "TimeOut: Memory Failure");
         result = false;
         continue;
       }
 
-      time_limit_ = kListSeconds;
-      at_ = ReadAll ? "AT+CMGL=4" : "AT+CMGL=0";
-      wait_for_ = "OK";
-      answer = SendATCommand();
+      answer = list(ReadAll ? "4" : "0");
       if (answer != 0) {
         WriteStatus("InStatus", answer == -2 ? "TimeOut" : "Buffer: " + RxBuffer);
         result = false;
         continue;
       }
-
-      const std::vector<std::string> lines = text::Split(RxBuffer, "\r\n");
-      // A header and its PDU line are taken together, so a PDU line is
-      // never read as a header.
-      for (size_t i = 0; i < lines.size(); i += 2) {
-        while (i < lines.size() && !text::ContainsNoCase(lines[i], "+CMGL")) ++i;
-        if (i == lines.size()) break;
-        const size_t space = lines[i].find(' ');
-        if (space == std::string::npos) continue;
-        if (i + 1 == lines.size()) throw ObjectError(kNoPduLine, "clsAT", "Header without a PDU line");
-        const std::string index = MessageIndex(lines[i], space);
-        if (!HandleMessage(index, lines[i + 1], pdu, reaction)) continue;
-        time_limit_ = kDeleteSeconds;
-        at_ = "AT+CMGD=" + index;
-        wait_for_ = "OK";
-        SendATCommand();  // a message that stays is listed again next time
-      }
+      bool whole;
+      inbox.Take(ListedIn(RxBuffer, memory, whole));
+      if (!whole) throw ObjectError(kNoPduLine, "clsAT", "Header without a PDU line");
+      // The listing marked the new messages read: the earlier parts of a
+      // long message whose last part is new are among the read ones.
+      if (!ReadAll && inbox.AwaitsParts() && list("1") == 0) inbox.TakeEarlierParts(ListedIn(RxBuffer, memory, whole));
 
       reaction.EndOfMemory();
       WriteStatus("InStatus", "OK");
       result = true;
     }
+    inbox.HandleStale(std::time(nullptr));
+    reaction.EndOfMemory();
+    inbox.ReportWaiting();
   } catch (const ObjectError&) {
     // The reading ends here for every memory left; the records already
     // logged keep the layout of a finished memory.
@@ -110,11 +132,14 @@ bool clsAT::ReadSMS(bool ReadAll) {
   return result;
 }
 
+// A record that could not be written (said on stderr) fails the action
+// without changing the words of its last line.
 bool ReadMessages(clsAT& at, const std::string& reaction, const std::string& memories, bool read_all) {
   at.SetReaction(reaction);
   at.SetMemType(memories);
+  const int problems = Console->Problems();
   const bool done = at.ReadSMS(read_all);
   const std::string words = done ? "Read New SMS: Completed\n" : "Read New SMS: Error\n";
   Console->ConsolePrint(read_all ? words : "\n" + words);
-  return done;
+  return done && Console->Problems() == problems;
 }

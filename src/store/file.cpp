@@ -7,7 +7,8 @@
 std::string clsFile::LogFolder() { return ProgramFolder() + "/logs"; }
 
 std::string clsFile::LogFileName(LogKind typeoffile, std::time_t when) {
-  static constexpr const char* kPrefixes[] = {"InSMS_", "OutSMS_", "SIMContacts_", "PhoneContacts_"};
+  static constexpr const char* kPrefixes[] = {"InSMS_", "OutSMS_", "SIMContacts_", "PhoneContacts_",
+                                                   "Reports_"};
   return kPrefixes[static_cast<int>(typeoffile)] + FormatFileDate(when) + ".txt";
 }
 
@@ -17,7 +18,8 @@ bool clsFile::AppendTextFile(const std::string& content, LogKind typeoffile) {
   const std::string name = LogFileName(typeoffile, std::time(nullptr));
   const std::string folder = LogFolder();
   (void)platform::MakeFolder(folder);
-  return platform::AppendToFile(folder + "/" + name, content + "\n") == 0;
+  last_error_ = platform::AppendToFile(folder + "/" + name, content + "\n");
+  return last_error_ == 0;
 }
 
 std::string clsFile::ReadFile(const std::string& FileName) {

@@ -43,6 +43,14 @@ void clsSettings::Write(const std::string& key, const std::string& value) {
   (void)ini.WriteValue(kSection, key, value);
 }
 
+std::string clsSettings::ReadValue(const std::string& section, const std::string& key) const {
+  clsINI ini;
+  ini.SetFileName(file_name_);
+  std::string value;
+  ini.ReadValue(section, key, value);
+  return value;
+}
+
 bool clsSettings::WriteValue(const std::string& section, const std::string& key,
                              const std::string& value) {
   clsINI ini;
@@ -96,3 +104,9 @@ std::string clsSettings::Language() const {
 }
 
 void clsSettings::SetLanguage(const std::string& value) { Write("Language", value); }
+
+std::string clsSettings::Parts() const {
+  std::string value;
+  Read("Parts", value);
+  return value;
+}
