@@ -1,6 +1,7 @@
 // Message submission: SendPDU and the send and sendlog actions. A text
 // longer than one message may go as several concatenated parts.
 #include <ctime>
+#include <string_view>
 #include <vector>
 
 #include "console/console.h"
@@ -104,7 +105,8 @@ std::string clsAT::ReadSentReference() {
     const size_t end = RxBuffer.find_first_of("\r\n", start);
     if (end != std::string::npos || !CommPort || SecondsTick >= time_limit_) {
       const std::string line = RxBuffer.substr(start, end == std::string::npos ? end : end - start);
-      const std::string reference = text::Trim(line.substr(kConfirmation.size(), line.find(',') - kConfirmation.size()));
+      const std::string reference =
+          text::Trim(line.substr(kConfirmation.size(), line.find(',') - kConfirmation.size()));
       const bool digits = !reference.empty() && reference.find_first_not_of("0123456789") == std::string::npos;
       return digits ? reference : "";
     }
@@ -128,13 +130,12 @@ bool SendMessages(clsAT& at, const SendRequest& request) {
     // A number counts as sent when every part was taken; the parts after
     // the first one refused would only arrive as a fragment.
     bool sent = true;
-    std::string references;
-    for (const std::string& part : PartsFor(pdu, request).pdus) {
-      at.SetPDUHex(part);
+    std::string references;  // of the parts taken, ";" between them
+    const std::vector<std::string> parts = PartsFor(pdu, request).pdus;
+    for (size_t k = 0; k < parts.size() && sent; ++k) {
+      at.SetPDUHex(parts[k]);
       sent = at.SendPDU();
-      if (!sent) break;
-      if (!references.empty()) references += ';';
-      references += at.SentReference();
+      if (sent) references += (k > 0 ? ";" : "") + at.SentReference();
     }
     const std::time_t done = std::time(nullptr);
     if (request.keep_log) {

@@ -212,6 +212,17 @@ TEST_F(LongSendTest, ReportOnOneMessageAndItsAbsence) {
   }
 }
 
+TEST_F(LongSendTest, ReferenceWhoseLineComesInPiecesIsLoggedWhole) {
+  modem_.SetNextReference(123);
+  // "+CMGS:" arrives first, its number a little later.
+  modem_.AddFault("AT+CMGS", Fault::Split(10, std::chrono::milliseconds(20)).AfterPdu());
+
+  const RunResult r = Send("91234567", "abc", {"/report"});
+
+  EXPECT_EQ(r.exit_code, 0) << r;
+  EXPECT_THAT(program_.ReadLog("OutSMS_"), EndsWith(Device() + "\",\"123\"\n"));
+}
+
 TEST_F(LongSendTest, InvalidPartsIsRefusedBeforeTheLinkOpens) {
   struct Case {
     std::string option;
