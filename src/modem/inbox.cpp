@@ -7,11 +7,12 @@
 struct Inbox::Decoded {
   enum class Kind { kDeliver, kStatusReport, kSubmit, kUndecodable };
   Kind kind = Kind::kUndecodable;
-  std::string error;          // why it does not decode
+  std::string error;  // why it does not decode
   pdu::StatusReport report;
 };
 
-Inbox::Inbox(MessageReaction& reaction, MessageStore& store, std::string device_name, std::string country_code)
+Inbox::Inbox(MessageReaction& reaction, MessageStore& store, std::string device_name,
+             std::string country_code)
     : reaction_(reaction),
       store_(store),
       device_name_(std::move(device_name)),
@@ -41,8 +42,11 @@ std::vector<Inbox::Decoded> Inbox::Decode(const std::vector<ListedMessage>& batc
         break;
       case pdu::MessageType::kDeliver:
         d.kind = Decoded::Kind::kDeliver;
-        delivers.push_back({batch[i].where, {pdu.MSISDN(), pdu.SMSText(), pdu.TimeStamp(), pdu.SMSC()},
-                            pdu.Concatenation(), pdu.TimeStampSeconds(), i});
+        delivers.push_back({batch[i].where,
+                            {pdu.MSISDN(), pdu.SMSText(), pdu.TimeStamp(), pdu.SMSC()},
+                            pdu.Concatenation(),
+                            pdu.TimeStampSeconds(),
+                            i});
         break;
     }
   }

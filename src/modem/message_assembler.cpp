@@ -19,8 +19,8 @@ void SortByOrder(std::vector<WholeMessage>& out) {
 // The 8-bit and the 16-bit reference are different numbers even where their
 // values agree, so the form is part of the key.
 std::string MessageAssembler::KeyOf(const ReceivedMessage& m) {
-  return m.sms.msisdn + '\n' + (m.part->wide_reference ? 'W' : 'N') + std::to_string(m.part->reference) + '/' +
-         std::to_string(m.part->total);
+  return m.sms.msisdn + '\n' + (m.part->wide_reference ? 'W' : 'N') + std::to_string(m.part->reference) +
+         '/' + std::to_string(m.part->total);
 }
 
 void MessageAssembler::Put(GroupId id, const ReceivedMessage& m) {
@@ -60,7 +60,8 @@ std::vector<WholeMessage> MessageAssembler::Add(const std::vector<ReceivedMessag
   std::vector<WholeMessage> whole = ReleaseComplete(touched);
   out.insert(out.end(), whole.begin(), whole.end());
   SortByOrder(out);
-  last_add_held_ = std::any_of(touched.begin(), touched.end(), [&](GroupId id) { return groups_.contains(id); });
+  last_add_held_ =
+      std::any_of(touched.begin(), touched.end(), [&](GroupId id) { return groups_.contains(id); });
   return out;
 }
 
@@ -106,12 +107,14 @@ WholeMessage MessageAssembler::Release(GroupId id) {
         held.message.stamp_seconds.value_or(kNoStamp) < earliest->message.stamp_seconds.value_or(kNoStamp)) {
       earliest = &held;
     }
-    if (held.batch == batch_ && (first_of_batch == nullptr || held.message.order < first_of_batch->message.order)) {
+    if (held.batch == batch_ &&
+        (first_of_batch == nullptr || held.message.order < first_of_batch->message.order)) {
       first_of_batch = &held;
     }
     by_arrival.push_back(&held);
   }
-  std::sort(by_arrival.begin(), by_arrival.end(), [](const Held* a, const Held* b) { return a->arrival < b->arrival; });
+  std::sort(by_arrival.begin(), by_arrival.end(),
+            [](const Held* a, const Held* b) { return a->arrival < b->arrival; });
   for (const Held* held : by_arrival) whole.stored.push_back(held->message.where);
   whole.sms.msisdn = earliest->message.sms.msisdn;
   whole.sms.time_stamp = earliest->message.sms.time_stamp;
@@ -138,7 +141,8 @@ std::vector<WholeMessage> MessageAssembler::TakeStale(int64_t now) {
   for (const auto& [id, group] : groups_) {
     std::optional<int64_t> newest;
     for (const std::optional<Held>& slot : group.slots) {
-      if (slot && slot->message.stamp_seconds) newest = std::max(newest.value_or(*slot->message.stamp_seconds), *slot->message.stamp_seconds);
+      const std::optional<int64_t>& stamp = slot ? slot->message.stamp_seconds : std::nullopt;
+      if (stamp) newest = std::max(newest.value_or(*stamp), *stamp);
     }
     if (newest && now - *newest <= kWaitSeconds) continue;
     stale.push_back(id);

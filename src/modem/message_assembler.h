@@ -30,7 +30,7 @@ struct ReceivedMessage {
   ReceivedSms sms;
   std::optional<pdu::Concatenation> part;  // none: a message of its own
   std::optional<int64_t> stamp_seconds;    // the centre's time stamp, seconds since 1970 UTC
-  size_t order = 0;  // the caller's position for it in its batch
+  size_t order = 0;                        // the caller's position for it in its batch
 };
 
 // One message to react to once.

@@ -115,7 +115,9 @@ bool clsAT::ReadSMS(bool ReadAll) {
       if (!whole) throw ObjectError(kNoPduLine, "clsAT", "Header without a PDU line");
       // The listing marked the new messages read: the earlier parts of a
       // long message whose last part is new are among the read ones.
-      if (!ReadAll && inbox.AwaitsParts() && list("1") == 0) inbox.TakeEarlierParts(ListedIn(RxBuffer, memory, whole));
+      if (!ReadAll && inbox.AwaitsParts() && list("1") == 0) {
+        inbox.TakeEarlierParts(ListedIn(RxBuffer, memory, whole));
+      }
 
       reaction.EndOfMemory();
       WriteStatus("InStatus", "OK");

@@ -33,17 +33,16 @@ std::string StatusReportLine(const pdu::StatusReport& report) {
 
 std::string StatusReportRecord(const pdu::StatusReport& report, const std::string& device_name) {
   return CsvRecord({pdu::StatusClassName(pdu::ClassOfStatus(report.status)), Recipient(report),
-                    std::to_string(report.message_reference), report.service_centre_time, report.discharge_time,
-                    StatusCode(report.status), device_name});
+                    std::to_string(report.message_reference), report.service_centre_time,
+                    report.discharge_time, StatusCode(report.status), device_name});
 }
 
 bool HandleStatusReport(const pdu::StatusReport& report, const std::string& device_name) {
   Console->ConsolePrint(StatusReportLine(report));
   clsFile log;
   if (log.AppendTextFile(StatusReportRecord(report, device_name), LogKind::kReports)) return true;
-  Console->ReportProblem(
-      "cannot append the status report record to " + clsFile::LogFolder() + "/" +
-      clsFile::LogFileName(LogKind::kReports, std::time(nullptr)) + ": " + platform::ErrorText(log.LastError()) +
-      "; the report stays in the memory");
+  Console->ReportProblem("cannot append the status report record to " + clsFile::LogFolder() + "/" +
+                         clsFile::LogFileName(LogKind::kReports, std::time(nullptr)) + ": " +
+                         platform::ErrorText(log.LastError()) + "; the report stays in the memory");
   return false;
 }

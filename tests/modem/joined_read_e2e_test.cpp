@@ -13,11 +13,11 @@
 
 namespace {
 
-using ::testing::ElementsAre;
 using test_pdu::Deliver;
 using test_pdu::DeliverPdu;
 using test_pdu::kInternational;
 using test_pdu::Part;
+using ::testing::ElementsAre;
 
 const std::string kQuit = "\nPress ENTER to quit\n";
 const std::string kCompleted = "Read New SMS: Completed\n";
@@ -39,8 +39,9 @@ std::string Recent() { return test_pdu::StampOf(std::time(nullptr) - 60); }
 
 // A stamp (yyMMddhhmmss) as the program shows it: 2026-Mar-14 09:15:30.
 std::string Shown(const std::string& stamp) {
-  return "20" + stamp.substr(0, 2) + "-" + std::string(text::MonthAbbreviation(std::stoi(stamp.substr(2, 2)))) + "-" +
-         stamp.substr(4, 2) + " " + stamp.substr(6, 2) + ":" + stamp.substr(8, 2) + ":" + stamp.substr(10, 2);
+  return "20" + stamp.substr(0, 2) + "-" +
+         std::string(text::MonthAbbreviation(std::stoi(stamp.substr(2, 2)))) + "-" + stamp.substr(4, 2) +
+         " " + stamp.substr(6, 2) + ":" + stamp.substr(8, 2) + ":" + stamp.substr(10, 2);
 }
 
 class JoinedReadTest : public ::testing::Test {
@@ -79,15 +80,15 @@ TEST_F(JoinedReadTest, ReadAllJoinsPartsStoredOutOfOrderIntoOneMessage) {
 
   const std::string whole = "Hello, this is a long message in three parts.";
   const std::string time = "2026-Mar-14 09:15:29";
-  EXPECT_EQ(r.out, Block(kAnn, whole, time) + Block(kBob, "Between them", "2026-Mar-14 09:15:00") + kCompleted +
-                       kQuit)
+  EXPECT_EQ(r.out, Block(kAnn, whole, time) + Block(kBob, "Between them", "2026-Mar-14 09:15:00") +
+                       kCompleted + kQuit)
       << "one block, in the place of its first part";
   EXPECT_EQ(r.exit_code, 0) << r;
-  EXPECT_EQ(program_.ReadLog("InSMS_"),
-            Record(kAnn, whole, Device(), time) + Record(kBob, "Between them", Device(), "2026-Mar-14 09:15:00") +
-                "\n");
-  EXPECT_THAT(modem_.Commands(), ElementsAre("AT+CPMS=\"SM\"", "AT+CMGL=4", "AT+CMGD=1", "AT+CMGD=2", "AT+CMGD=4",
-                                             "AT+CMGD=3"))
+  EXPECT_EQ(program_.ReadLog("InSMS_"), Record(kAnn, whole, Device(), time) +
+                                            Record(kBob, "Between them", Device(), "2026-Mar-14 09:15:00") +
+                                            "\n");
+  EXPECT_THAT(modem_.Commands(),
+              ElementsAre("AT+CPMS=\"SM\"", "AT+CMGL=4", "AT+CMGD=1", "AT+CMGD=2", "AT+CMGD=4", "AT+CMGD=3"))
       << "every part deleted after the one record";
   EXPECT_THAT(Indexes(), ElementsAre());
 }
@@ -109,8 +110,9 @@ TEST_F(JoinedReadTest, PartsJoinOnlyWithTheirOwnMessage) {
   const RunResult r = Read("readall", {"/newsms=dump"});
 
   const std::string time = "2026-Mar-14 09:15:30";
-  EXPECT_EQ(r.out, Block(kAnn, "Ann eight", time) + Block(kBob, "Bob too", time) + Block(kAnn, "Привет, мир", time) +
-                       Block(kBob, "xz", time) + "SMS 7 is part 1 of 3; waiting for the rest\n" +
+  EXPECT_EQ(r.out, Block(kAnn, "Ann eight", time) + Block(kBob, "Bob too", time) +
+                       Block(kAnn, "Привет, мир", time) + Block(kBob, "xz", time) +
+                       "SMS 7 is part 1 of 3; waiting for the rest\n" +
                        "SMS 9 is part 1 of 2; waiting for the rest\n" + kCompleted + kQuit);
   EXPECT_THAT(Indexes(), ElementsAre(7, 9));
 }
@@ -129,10 +131,18 @@ TEST_F(JoinedReadTest, IncompleteMessageWaitsUntilItsNewestPartIsAnHourOld) {
     const char* note;
   };
   const Case cases[] = {
-      {Recent(), "SMS 4 is part 2 of 3; waiting for the rest\n", "", {}, {4, 6}, "stamped a minute ago: untouched"},
-      {newer, Block(kAnn, "second ", Shown(newer)) + Block(kAnn, "first ", old),
+      {Recent(),
+       "SMS 4 is part 2 of 3; waiting for the rest\n",
+       "",
+       {},
+       {4, 6},
+       "stamped a minute ago: untouched"},
+      {newer,
+       Block(kAnn, "second ", Shown(newer)) + Block(kAnn, "first ", old),
        Record(kAnn, "second ", Device(), Shown(newer)) + Record(kAnn, "first ", Device(), old) + "\n",
-       {"AT+CMGD=4", "AT+CMGD=6"}, {}, "stamped three hours ago: part by part, after the rest"},
+       {"AT+CMGD=4", "AT+CMGD=6"},
+       {},
+       "stamped three hours ago: part by part, after the rest"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.note);
@@ -171,8 +181,10 @@ TEST_F(JoinedReadTest, ReadJoinsANewLastPartWithTheEarlierPartsAlreadyRead) {
 }
 
 TEST_F(JoinedReadTest, PartsInTwoMemoriesAreJoinedAndDeletedInTheirOwn) {
-  Store(1, {kAnn, kInternational, "on the SIM, ", false, "260314091530", Part{1, 2, 1}}, MessageStatus::kUnread, "SM");
-  Store(2, {kAnn, kInternational, "on the phone", false, "260314091530", Part{1, 2, 2}}, MessageStatus::kUnread, "ME");
+  Store(1, {kAnn, kInternational, "on the SIM, ", false, "260314091530", Part{1, 2, 1}},
+        MessageStatus::kUnread, "SM");
+  Store(2, {kAnn, kInternational, "on the phone", false, "260314091530", Part{1, 2, 2}},
+        MessageStatus::kUnread, "ME");
 
   const RunResult r = Read("readall", {"/readmem=SM,ME"});
 
@@ -191,7 +203,8 @@ TEST_F(JoinedReadTest, JoinedMessageWhoseRecordCannotBeWrittenStaysWhole) {
   const RunResult r = Read("readall");
 
   EXPECT_EQ(r.out, Block(kAnn, "one two", "2026-Mar-14 09:15:30") +
-                       "SMS 1 stays in the memory: its record could not be written to the log\n" + kCompleted + kQuit);
+                       "SMS 1 stays in the memory: its record could not be written to the log\n" +
+                       kCompleted + kQuit);
   EXPECT_THAT(modem_.Commands(), ElementsAre("AT+CPMS=\"SM\"", "AT+CMGL=4"));
   EXPECT_THAT(Indexes(), ElementsAre(1, 2));
 }

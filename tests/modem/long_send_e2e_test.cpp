@@ -14,11 +14,11 @@
 
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::EndsWith;
 using test_pdu::DecodeSubmit;
 using test_pdu::JoinSubmits;
 using test_pdu::Submit;
+using ::testing::ElementsAre;
+using ::testing::EndsWith;
 
 const std::string kQuit = "\nPress ENTER to quit\n";
 
@@ -58,7 +58,9 @@ class LongSendTest : public ::testing::Test {
   }
 
   std::string Device() const { return "COM" + modem_.SlavePath(); }
-  std::string Profile(const std::string& key) const { return ProfileValue(program_.Path("quorvex.ini"), Device(), key); }
+  std::string Profile(const std::string& key) const {
+    return ProfileValue(program_.Path("quorvex.ini"), Device(), key);
+  }
   std::string Record(const std::string& outcome, const std::string& number, const std::string& text,
                      const std::string& references = "-") const {
     return "\"" + outcome + "\",\"" + number + "\",<time>,\"" + text + "\",\"" + Device() + "\"" +
@@ -92,7 +94,8 @@ TEST_F(LongSendTest, LongTextsGoAsConcatenatedPartsUpToTheLimit) {
     const RunResult r = Send("91234567", c.text, {c.parts});
 
     EXPECT_EQ(r.exit_code, 0) << r;
-    EXPECT_EQ(Masked(r.out), "Begins at: <time>\nOK => 91234567 @ <time>\n" + kQuit) << "one line for the number";
+    EXPECT_EQ(Masked(r.out), "Begins at: <time>\nOK => 91234567 @ <time>\n" + kQuit)
+        << "one line for the number";
     const std::vector<std::string> pdus = modem_.SentPdus();
     ASSERT_EQ(pdus.size(), c.lengths.size());
     EXPECT_EQ(JoinSubmits(pdus), c.sent) << "a reference decoder joins the parts back into the text";
@@ -117,7 +120,8 @@ TEST_F(LongSendTest, TextThatFitsOneMessageGoesWithoutAHeaderAndTakesNoReference
   const RunResult r = Send("91234567", "abc", {"/parts=3"});
 
   EXPECT_EQ(r.exit_code, 0) << r;
-  EXPECT_THAT(modem_.SentPdus(), ElementsAre("0011000A9156193254760000FF0361F118")) << "exactly as /parts=1 sends it";
+  EXPECT_THAT(modem_.SentPdus(), ElementsAre("0011000A9156193254760000FF0361F118"))
+      << "exactly as /parts=1 sends it";
   EXPECT_EQ(Profile("MsgRef"), "7");
 }
 
@@ -128,16 +132,13 @@ TEST_F(LongSendTest, ReferenceCountsOnPerMessageAndWraps) {
     std::string after;
   };
   const Case cases[] = {
-      {"", 0, "2"},
-      {"41", 41, "43"},
-      {"254", 254, "0"},
-      {"255", 255, "1"},
-      {"junk", 0, "2"},
+      {"", 0, "2"}, {"41", 41, "43"}, {"254", 254, "0"}, {"255", 255, "1"}, {"junk", 0, "2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("MsgRef=" + c.stored);
     modem_.ClearRecord();
-    program_.WriteFile("quorvex.ini", c.stored.empty() ? "" : "[" + Device() + "]\nMsgRef=" + c.stored + "\n");
+    program_.WriteFile("quorvex.ini",
+                       c.stored.empty() ? "" : "[" + Device() + "]\nMsgRef=" + c.stored + "\n");
 
     const RunResult r = Send("91234567;99876543", GsmText(200), {"/parts=2"});
 
@@ -161,7 +162,8 @@ TEST_F(LongSendTest, RefusedPartStopsThatNumberOnlyAndLogsItFail) {
   EXPECT_EQ(Masked(r.out), "Begins at: <time>\nFail => 91234567 @ <time>\nOK => 99876543 @ <time>\n" + kQuit);
   const std::vector<std::string> pdus = modem_.SentPdus();
   ASSERT_EQ(pdus.size(), 4u) << "the first number's third part never went";
-  EXPECT_EQ(modem_.Commands().size(), 10u) << "2 parts of the first number, 3 of the second, each AT+CMGS and PDU";
+  EXPECT_EQ(modem_.Commands().size(), 10u)
+      << "2 parts of the first number, 3 of the second, each AT+CMGS and PDU";
   EXPECT_EQ(DecodeSubmit(pdus[0]).destination, "6591234567");
   EXPECT_EQ(JoinSubmits({pdus[1], pdus[2], pdus[3]}), text);
   EXPECT_EQ(MaskedLog(program_.ReadLog("OutSMS_")),
@@ -177,7 +179,8 @@ TEST_F(LongSendTest, ReportAsksForStatusReportsAndLogsTheReferences) {
 
   EXPECT_EQ(r.exit_code, 0) << r;
   std::vector<bool> requests;
-  for (const std::string& pdu : modem_.SentPdus()) requests.push_back(DecodeSubmit(pdu).status_report_request);
+  for (const std::string& pdu : modem_.SentPdus())
+    requests.push_back(DecodeSubmit(pdu).status_report_request);
   EXPECT_THAT(requests, ElementsAre(true, true, true, true)) << "TP-SRR in every part";
   EXPECT_THAT(modem_.References(), ElementsAre(254, 255, 0, 1));
   EXPECT_EQ(MaskedLog(program_.ReadLog("OutSMS_")),
@@ -248,7 +251,8 @@ TEST_F(LongSendTest, InvalidPartsIsRefusedBeforeTheLinkOpens) {
   EXPECT_TRUE(modem_.Commands().empty());
 
   const RunResult both = program_.Run({"/action=send", modem_.PortOption(), "/parts=300"});
-  EXPECT_EQ(both.out, "Text message is empty!\nThe mobile number is missing!\nInvalid parts (1-255)\n" + kQuit)
+  EXPECT_EQ(both.out,
+            "Text message is empty!\nThe mobile number is missing!\nInvalid parts (1-255)\n" + kQuit)
       << "after the usual checks, on a line of its own";
 }
 

@@ -13,12 +13,12 @@
 
 namespace {
 
-using ::testing::ElementsAre;
 using test_pdu::DeliverPdu;
 using test_pdu::kInternational;
 using test_pdu::kNational;
 using test_pdu::Report;
 using test_pdu::StatusReportPdu;
+using ::testing::ElementsAre;
 
 const std::string kQuit = "\nPress ENTER to quit\n";
 const std::string kCompleted = "Read New SMS: Completed\n";
@@ -84,15 +84,16 @@ TEST_F(ReportReadTest, ReadAllLogsAndDeletesReportsWhateverTheReaction) {
     modem.AddMessage("SM", 4, MessageStatus::kUnread, StatusReportPdu(kFailed));
     modem.AddMessage("SM", 5, MessageStatus::kUnread, DeliverPdu({"6591234568", kInternational, "after"}));
 
-    const RunResult r = program.Run({"/action=readall", modem.PortOption(), "/ccode=65", "/newsms=" + c.reaction});
+    const RunResult r =
+        program.Run({"/action=readall", modem.PortOption(), "/ccode=65", "/newsms=" + c.reaction});
 
     EXPECT_EQ(r.exit_code, 0) << r;
     EXPECT_EQ(r.out, (c.blocks ? Block("6591234567", "before") : "") + kReportLines +
                          (c.blocks ? Block("6591234568", "after") : "") + kCompleted + kQuit);
     EXPECT_EQ(program.ReadLog("Reports_"), ReportRecords("COM" + modem.SlavePath()));
     EXPECT_EQ(program.ReadLog("InSMS_").empty(), !c.logs_messages) << "reports never go to the message log";
-    EXPECT_THAT(modem.Commands(), ElementsAre("AT+CPMS=\"SM\"", "AT+CMGL=4", "AT+CMGD=1", "AT+CMGD=2", "AT+CMGD=3",
-                                              "AT+CMGD=4", "AT+CMGD=5"));
+    EXPECT_THAT(modem.Commands(), ElementsAre("AT+CPMS=\"SM\"", "AT+CMGL=4", "AT+CMGD=1", "AT+CMGD=2",
+                                              "AT+CMGD=3", "AT+CMGD=4", "AT+CMGD=5"));
     EXPECT_TRUE(modem.Messages("SM").empty());
   }
 }
@@ -131,10 +132,10 @@ TEST_F(ReportReadTest, ReportWhoseRecordCannotBeWrittenStays) {
   const RunResult r = Read("readall", {"/newsms=dump"});
 
   EXPECT_EQ(r.exit_code, 1) << r;
-  EXPECT_EQ(r.out, kReportLines.substr(0, kReportLines.find('\n') + 1) + Block("6591234567", "printed") + kCompleted +
-                       kQuit);
-  EXPECT_EQ(r.err, "quorvex: cannot append the status report record to " + program_.Path("logs") + "/Reports_" +
-                       FormatFileDate(std::time(nullptr)) +
+  EXPECT_EQ(r.out, kReportLines.substr(0, kReportLines.find('\n') + 1) + Block("6591234567", "printed") +
+                       kCompleted + kQuit);
+  EXPECT_EQ(r.err, "quorvex: cannot append the status report record to " + program_.Path("logs") +
+                       "/Reports_" + FormatFileDate(std::time(nullptr)) +
                        ".txt: Not a directory; the report stays in the memory\n");
   EXPECT_THAT(modem_.Commands(), ElementsAre("AT+CPMS=\"SM\"", "AT+CMGL=4", "AT+CMGD=2"));
   EXPECT_THAT(Indexes("SM"), ElementsAre(1));

@@ -19,8 +19,8 @@ struct Submit {
   bool status_report_request = false;  // TP-SRR, bit 5
   std::string destination;             // digits as they stand
   bool ucs2 = false;
-  std::optional<Part> part;            // from a concatenation header
-  std::string text;                    // UTF-8, after the header
+  std::optional<Part> part;  // from a concatenation header
+  std::string text;          // UTF-8, after the header
 };
 
 inline std::vector<unsigned> OctetsOf(const std::string& hex) {
@@ -76,12 +76,14 @@ inline Submit DecodeSubmit(const std::string& hex) {
     header_octets = 1 + data.at(0);
     for (size_t i = 1; i < header_octets; i += 2 + data.at(i + 1)) {
       if (data.at(i) == 0x00) s.part = Part{data.at(i + 2), data.at(i + 3), data.at(i + 4), false};
-      if (data.at(i) == 0x08) s.part = Part{data.at(i + 2) << 8 | data.at(i + 3), data.at(i + 4), data.at(i + 5), true};
+      if (data.at(i) == 0x08)
+        s.part = Part{data.at(i + 2) << 8 | data.at(i + 3), data.at(i + 4), data.at(i + 5), true};
     }
   }
   if (s.ucs2) {
     std::u16string units;
-    for (size_t i = header_octets; i + 1 < length; i += 2) units += static_cast<char16_t>(data.at(i) << 8 | data.at(i + 1));
+    for (size_t i = header_octets; i + 1 < length; i += 2)
+      units += static_cast<char16_t>(data.at(i) << 8 | data.at(i + 1));
     s.text = text::ToUtf8(units);
     return s;
   }
