@@ -7,6 +7,7 @@
 #include "modem/reactions.h"
 #include "text/error.h"
 #include "text/numeric.h"
+#include "pdu/concatenation.h"
 #include "pdu/message_format.h"
 #include "pdu/number.h"
 #include "store/file.h"
@@ -47,6 +48,25 @@ int64_t OptionNumber(const std::string& key, const std::string& value, int64_t m
   }
 }
 
+// A whole number of parts, 1 to 255, in plain digits; 0 for anything else.
+int32_t PartsValue(const std::string& text) {
+  if (text.empty() || text.size() > 9) return 0;  // leading zeros allowed, no overflow
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+  }
+  const int32_t value = std::stoi(text);
+  return value >= 1 && value <= static_cast<int32_t>(pdu::kMostParts) ? value : 0;
+}
+
+// What up to `parts` messages carry of the text: the pieces the sender
+// will cut, joined again, so the send log holds exactly what went out.
+std::string CutToParts(const std::string& text, int32_t msg_format, int32_t parts) {
+  if (parts <= 1) return CutToOneMessage(text, msg_format);
+  std::string kept;
+  for (const std::string& piece : pdu::SplitText(text, msg_format, static_cast<size_t>(parts))) kept += piece;
+  return kept;
+}
+
 }  // namespace
 
 clsCmdLine::clsCmdLine() {
@@ -67,6 +87,7 @@ void clsCmdLine::SplitLine() {
     const size_t eq = piece.find('=');
     if (eq == std::string::npos) {
       if (piece == "quiet") console_output_ = false;
+      if (piece == "report") status_report_ = true;
       if (piece == "help" || piece == "?") help_output_ = true;
       if (piece == "queue") queue_output_ = true;
       continue;
@@ -102,6 +123,8 @@ void clsCmdLine::ApplyOption(const std::string& key, const std::string& value) {
     file_name_ = value;
   } else if (key == "retries=") {
     retries_text_ = value;
+  } else if (key == "parts=") {
+    parts_text_ = value;
   }
 }
 
@@ -144,8 +167,14 @@ bool clsCmdLine::VerifyOK() {
   if (bad_country_code_) err_msg_ = "Invalid country code (1-3 digits)\n";
   if (action_ == "send" || action_ == "sendlog") {
     if (sms_text_.empty()) err_msg_ += "Text message is empty!\n";
-    sms_text_ = CutToOneMessage(sms_text_, msg_format_);
+    const std::string stored = parts_text_ ? std::string() : clsSettings().Parts();
+    parts_ = parts_text_ ? PartsValue(*parts_text_) : stored.empty() ? 1 : PartsValue(stored);
+    sms_text_ = CutToParts(sms_text_, msg_format_, parts_);
     if (msisdn_.empty()) err_msg_ += "The mobile number is missing!";
+    if (parts_ == 0) {
+      if (!err_msg_.empty() && err_msg_.back() != '\n') err_msg_ += '\n';
+      err_msg_ += "Invalid parts (1-255)\n";
+    }
     VerifyRetries();
   } else if (action_ == "init") {
     bool listed = false;

@@ -43,6 +43,11 @@ class clsCmdLine {
   bool PortGiven() const { return port_given_; }
   // True when /ccode= was valid but could not be stored.
   bool SettingNotStored() const { return setting_not_stored_; }
+  // How many parts a long text may go out as: /parts=, else the stored
+  // default, else 1; checked by VerifyOK for send and sendlog.
+  int32_t Parts() const { return parts_; }
+  // The switch /report: each message sent asks for a status report.
+  bool StatusReport() const { return status_report_; }
 
  private:
   void ApplyOption(const std::string& key, const std::string& value);
@@ -72,4 +77,7 @@ class clsCmdLine {
   std::string file_name_;
   std::optional<std::string> retries_text_;  // as given; VerifyOK converts it
   int retries_ = 0;
+  std::optional<std::string> parts_text_;  // as given after /parts=
+  int32_t parts_ = 1;
+  bool status_report_ = false;
 };

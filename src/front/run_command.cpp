@@ -23,6 +23,8 @@ int Status(bool done) { return done ? kExitOk : kExitActionFailed; }
 
 SendRequest SendRequestOf(const clsCmdLine& o, const LinkSetup& setup) {
   SendRequest request{o.MSISDN(), o.SMSText(), o.MsgFormat(), o.DeviceName(), o.Action() == "sendlog"};
+  request.parts = o.Parts();
+  request.status_report = o.StatusReport();
   request.retries = o.Retries();
   request.wait_network_seconds = setup.wait_network_seconds;
   return request;

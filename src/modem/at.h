@@ -50,6 +50,9 @@ class clsAT {
   bool InitPhone();
 
   bool SendPDU();                                 // message submission
+  // The <mr> of the last "+CMGS: <mr>" that SendPDU got, digits only; ""
+  // when the last SendPDU failed or the reply named none.
+  const std::string& SentReference() const { return sent_reference_; }
   bool ReadSMS(bool ReadAll);                     // retrieval and reactions
   // Phonebook copies; true when they did what was asked.
   bool ImportContact();                           // phonebook to file
@@ -86,6 +89,7 @@ class clsAT {
                              const std::string& wait_for);
   void Pause();
   bool RunLinkCheck();
+  std::string ReadSentReference();
   void WriteStatus(const std::string& key, const std::string& value);
   void ReportOpenFailure(int error) const;
   // Reports why an operation failed on stderr; false, for its return.
@@ -104,6 +108,7 @@ class clsAT {
   std::string terminator_ = "\r";
   bool configure_port_ = false;
   std::string pdu_hex_;
+  std::string sent_reference_;
   std::string reaction_ = "dump";
   std::string reaction_text_ = "dump";  // as given: a run template keeps its case
   std::string mem_type_ = "SM";

@@ -10,10 +10,12 @@ class clsAT;
 // One text to a list of numbers.
 struct SendRequest {
   std::string numbers;      // separated by ";"; items of 3 characters or fewer are skipped
-  std::string text;         // already cut to what goes out
+  std::string text;         // already cut to what goes out (up to `parts` messages)
   int32_t format = 0;       // kFormatGsm7 or kFormatUcs2
   std::string device_name;  // for the send log
   bool keep_log = false;    // a record per number in the send log
+  int32_t parts = 1;        // above 1, a text longer than one message goes as that many parts at most
+  bool status_report = false;  // TP-SRR: each message asks for a status report
   int retries = 0;          // more tries of a number after a passing error (0-5)
   int wait_network_seconds = 0;  // registration awaited before the first number; 0 none
 };

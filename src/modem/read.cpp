@@ -1,7 +1,9 @@
 // ReadSMS and the actions read and readall: each memory is selected, its
-// messages listed, and every message reacted to and then deleted.
+// messages listed and handed to the inbox, which reacts to them (joining
+// the parts of long messages) and deletes what it handled.
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,11 +11,10 @@
 #include "console/console.h"
 #include "modem/at.h"
 #include "modem/country_code.h"
+#include "modem/inbox.h"
 #include "modem/operations.h"
 #include "modem/reactions.h"
-#include "pdu/pdu.h"
 #include "serial/receive_buffer.h"
-#include "store/settings.h"
 #include "text/error.h"
 #include "text/text.h"
 
@@ -86,118 +87,129 @@ std::string LengthMismatch(const std::string& header, const std::string& hex) {
          std::to_string(*actual);
 }
 
-// Decodes and reacts to one listed message; true when it may be deleted. A
-// PDU that does not decode leaves partial fields behind, so it is neither
-// reacted to nor deleted: it stays in the memory for another reader. So does
-// a message whose block could not be shown or whose record could not be
-// logged; `unseen` is set for the first.
-bool HandleMessage(const std::string& header, const std::string& index, const std::string& hex, PDU& pdu,
-                   MessageReaction& reaction, bool& unseen) {
-  std::string why = LengthMismatch(header, hex);
-  pdu.SetPDU(hex);
-  if (why.empty() && !pdu.DecodePDU()) why = pdu.DecodeError();
-  if (!why.empty()) {
-    Console->ConsolePrint("SMS " + index + " does not decode and stays in the memory: " + why + "\n");
-    return false;
-  }
-  // Only a received message is reacted to; the others keep their place.
-  if (pdu.MessageType() == pdu::MessageType::kSubmit) {
-    Console->ConsolePrint("SMS " + index + " is a stored outgoing message and stays in the memory\n");
-    return false;
-  }
-  if (pdu.MessageType() == pdu::MessageType::kStatusReport) {
-    Console->ConsolePrint("SMS " + index + " is a status report and stays in the memory\n");
-    return false;
-  }
-  switch (reaction.Apply({pdu.MSISDN(), pdu.SMSText(), pdu.TimeStamp(), pdu.SMSC()})) {
-    case MessageReaction::Outcome::kDone:
-      return true;
-    case MessageReaction::Outcome::kNotShown:
-      unseen = true;
-      Console->ReportProblem("SMS " + index + " stays in the memory: it could not be written to the console");
-      return false;
-    case MessageReaction::Outcome::kKept:
-      return false;
-    case MessageReaction::Outcome::kNotLogged:
+// The messages of a listing: each "+CMGL" header with the PDU line after
+// it, taken together, so a PDU line is never read as a header. Outgoing
+// messages are passed over; a PDU line that cannot be the message its header
+// announces carries why. `whole` is false when the last header has no PDU
+// line.
+std::vector<ListedMessage> ListedIn(const std::string& reply, const std::string& memory, bool& whole) {
+  std::vector<ListedMessage> listed;
+  whole = true;
+  const std::vector<std::string> lines = text::Split(reply, "\r\n");
+  for (size_t i = 0; i < lines.size(); i += 2) {
+    while (i < lines.size() && !IsHeader(lines[i])) ++i;
+    if (i == lines.size()) break;
+    const std::string index = MessageIndex(lines[i]);
+    if (index.empty()) {  // nothing to delete it by: left for another reader
+      Console->ReportProblem("the listing of " + memory + " holds a header without an index: " + lines[i]);
+      continue;
+    }
+    if (i + 1 == lines.size()) {
+      Console->ReportProblem("the listing of " + memory + " ends with the header of SMS " + index +
+                             " without its PDU line");
+      whole = false;
       break;
+    }
+    if (IsOutgoing(lines[i])) continue;
+    listed.push_back({{memory, index}, lines[i + 1], LengthMismatch(lines[i], lines[i + 1])});
   }
-  Console->ConsolePrint("SMS " + index + " stays in the memory: its record could not be written to the log\n");
-  return false;
+  return listed;
 }
+
+// The modem's message memories as a read uses them: one selected at a time;
+// a message stored in another one is deleted after selecting that.
+class SelectedMemory : public MessageStore {
+ public:
+  explicit SelectedMemory(clsAT& at) : at_(at) {}
+
+  // AT+CPMS: the answer of SendATCommand.
+  int16_t Select(const std::string& memory) {
+    at_.SetTimeLimit(kSelectSeconds);
+    at_.SetAT("AT+CPMS=\"" + memory + "\"");
+    at_.SetWaitFor("OK");
+    const int16_t answer = at_.SendATCommand();
+    selected_ = answer == 0 ? memory : "";
+    return answer;
+  }
+
+  // A message that stays is listed again next time.
+  void Delete(const StoredAt& where) override {
+    if (where.memory != selected_ && Select(where.memory) != 0) {
+      Console->ReportProblem("SMS " + where.index + " was read but stays in the memory: " + at_.FailureReason());
+      return;
+    }
+    at_.SetTimeLimit(kDeleteSeconds);
+    at_.SetAT("AT+CMGD=" + where.index);
+    at_.SetWaitFor("OK");
+    if (at_.SendATCommand() != 0)
+      Console->ReportProblem("SMS " + where.index + " was read but stays in the memory: " + at_.FailureReason());
+  }
+
+ private:
+  clsAT& at_;
+  std::string selected_;
+};
 
 }  // namespace
 
 bool clsAT::ReadSMS(bool ReadAll) {
   bool result = false;
-  bool unseen = false;  // a message stayed because the console took nothing
   MessageReaction reaction(reaction_, reaction_text_, device_name_);
+  SelectedMemory memories(*this);
+  Inbox inbox(reaction, memories, device_name_, StoredCountryCode());
+  // AT+CMGL: the answer of SendATCommand.
+  const auto list = [this](const char* status) {
+    time_limit_ = kListSeconds;
+    at_ = std::string("AT+CMGL=") + status;
+    wait_for_ = "OK";
+    return SendATCommand();
+  };
   try {
-    PDU pdu;
-    pdu.SetCountryCode(StoredCountryCode());
-    for (const std::string& memory : text::Split(mem_type_, ",")) {
-      time_limit_ = kSelectSeconds;
-      at_ = "AT+CPMS=\"" + text::ToUpperAscii(memory) + "\"";
-      wait_for_ = "OK";
-      int16_t answer = SendATCommand();
+    for (const std::string& name : text::Split(mem_type_, ",")) {
+      const std::string memory = text::ToUpperAscii(name);
+      int16_t answer = memories.Select(memory);
       if (answer != 0) {
-        Console->ReportProblem("cannot select the message memory " + memory + ": " + FailureReason());
+        Console->ReportProblem("cannot select the message memory " + name + ": " + FailureReason());
         WriteStatus("InStatus", answer == -2 ? "TimeOut: Memory Location" : "TimeOut: Memory Failure");
         result = false;
         continue;
       }
 
-      time_limit_ = kListSeconds;
-      at_ = ReadAll ? "AT+CMGL=4" : "AT+CMGL=0";
-      wait_for_ = "OK";
-      answer = SendATCommand();
+      answer = list(ReadAll ? "4" : "0");
       if (answer != 0) {
-        Console->ReportProblem("cannot list the messages in " + memory + ": " + FailureReason());
+        Console->ReportProblem("cannot list the messages in " + name + ": " + FailureReason());
         WriteStatus("InStatus", answer == -2 ? "TimeOut" : "Buffer: " + ReplyText());
         result = false;
         continue;
       }
-
-      const std::vector<std::string> lines = text::Split(RxBuffer, "\r\n");
-      // A header and its PDU line are taken together, so a PDU line is
-      // never read as a header.
-      for (size_t i = 0; i < lines.size(); i += 2) {
-        while (i < lines.size() && !IsHeader(lines[i])) ++i;
-        if (i == lines.size()) break;
-        const std::string index = MessageIndex(lines[i]);
-        if (index.empty()) {  // nothing to delete it by: left for another reader
-          Console->ReportProblem("the listing of " + memory + " holds a header without an index: " + lines[i]);
-          continue;
-        }
-        if (i + 1 == lines.size()) {
-          Console->ReportProblem("the listing of " + memory + " ends with the header of SMS " + index +
-                                 " without its PDU line");
-          throw ObjectError(kNoPduLine, "clsAT", "Header without a PDU line");
-        }
-        if (IsOutgoing(lines[i])) continue;
-        if (!HandleMessage(lines[i], index, lines[i + 1], pdu, reaction, unseen)) continue;
-        time_limit_ = kDeleteSeconds;
-        at_ = "AT+CMGD=" + index;
-        wait_for_ = "OK";
-        // A message that stays is listed again next time.
-        if (SendATCommand() != 0)
-          Console->ReportProblem("SMS " + index + " was read but stays in the memory: " + FailureReason());
+      bool whole;
+      inbox.Take(ListedIn(RxBuffer, memory, whole));
+      if (!whole) throw ObjectError(kNoPduLine, "clsAT", "Header without a PDU line");
+      // The listing marked the new messages read: the earlier parts of a
+      // long message whose last part is new are among the read ones.
+      if (!ReadAll && inbox.AwaitsParts() && list("1") == 0) {
+        inbox.TakeEarlierParts(ListedIn(RxBuffer, memory, whole));
       }
 
       reaction.EndOfMemory();
       WriteStatus("InStatus", "OK");
       result = true;
     }
+    inbox.HandleStale(std::time(nullptr));
+    reaction.EndOfMemory();
+    inbox.ReportWaiting();
   } catch (const ObjectError&) {
     // The reading ends here for every memory left; the records already
     // logged keep the layout of a finished memory.
     reaction.EndOfMemory();
   }
-  records_lost_ = records_lost_ || reaction.RecordsLost();
-  return result && !unseen;
+  records_lost_ = records_lost_ || reaction.RecordsLost() || inbox.Lost();
+  return result;
 }
 
-// A record that could not be written leaves the read "Completed" on screen
-// (its message stayed in the memory), but the command failed.
+// A record that could not be written, or a message that could not be shown
+// (said on stderr), fails the action without changing the words of its last
+// line.
 bool ReadMessages(clsAT& at, const std::string& reaction, const std::string& memories, bool read_all) {
   at.SetReaction(reaction);
   at.SetMemType(memories);

@@ -15,7 +15,8 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 std::string clsFile::LogFolder() { return ProgramFolder() + "/logs"; }
 
 std::string clsFile::LogFileName(LogKind typeoffile, std::time_t when) {
-  static constexpr const char* kPrefixes[] = {"InSMS_", "OutSMS_", "SIMContacts_", "PhoneContacts_"};
+  static constexpr const char* kPrefixes[] = {"InSMS_", "OutSMS_", "SIMContacts_", "PhoneContacts_",
+                                                   "Reports_"};
   return kPrefixes[static_cast<int>(typeoffile)] + FormatFileDate(when) + ".txt";
 }
 

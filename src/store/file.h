@@ -6,8 +6,9 @@
 #include <ctime>
 #include <string>
 
-// The dated log files: InSMS_, OutSMS_, SIMContacts_, PhoneContacts_.
-enum class LogKind { kReceived = 0, kSent = 1, kSimContacts = 2, kPhoneContacts = 3 };
+// The dated log files: InSMS_, OutSMS_, SIMContacts_, PhoneContacts_,
+// Reports_ (status reports).
+enum class LogKind { kReceived = 0, kSent = 1, kSimContacts = 2, kPhoneContacts = 3, kReports = 4 };
 
 class clsFile {
  public:

@@ -41,6 +41,14 @@ bool clsSettings::Write(const std::string& key, const std::string& value) {
   return WriteValue(kSection, key, value);
 }
 
+std::string clsSettings::ReadValue(const std::string& section, const std::string& key) const {
+  clsINI ini;
+  ini.SetFileName(file_name_);
+  std::string value;
+  ini.ReadValue(section, key, value);
+  return value;
+}
+
 bool clsSettings::WriteValue(const std::string& section, const std::string& key,
                              const std::string& value) {
   clsINI ini;
@@ -99,3 +107,9 @@ std::string clsSettings::Language() const {
 }
 
 bool clsSettings::SetLanguage(const std::string& value) { return Write("Language", value); }
+
+std::string clsSettings::Parts() const {
+  std::string value;
+  Read("Parts", value);
+  return value;
+}

@@ -24,10 +24,15 @@ class clsSettings {
   bool SetCmdLineView(bool value);
   std::string Language() const;
   bool SetLanguage(const std::string& value);
+  // key "Parts": how many parts a long text may go out as; "" when absent.
+  // The command line checks it as it checks /parts=.
+  std::string Parts() const;
 
   const std::string& FileName() const { return file_name_; }
   void SetFileName(std::string name) { file_name_ = std::move(name); }
 
+  // Any key of any section: the stored value, "" when absent.
+  std::string ReadValue(const std::string& section, const std::string& key) const;
   // Any key of any section; the result of clsINI::WriteValue.
   bool WriteValue(const std::string& section, const std::string& key, const std::string& value);
 

@@ -66,6 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         Exchange{"PhonebookRange", false, "AT+CPBS=\"SM\"\rAT+CPBR=?\r",
                  "\r\nOK\r\n\r\n+CPBR: (1-250),40,14\r\n\r\nOK\r\n"},
         Exchange{"UnknownPhonebook", false, "AT+CPBS=\"XX\"\r", "\r\n+CME ERROR: 3\r\n"},
+        Exchange{"StatusReportsAreMessagesOnly", false, "AT+CPMS=\"SR\"\rAT+CPBS=\"SR\"\r",
+                 "\r\n+CPMS: 0,30,0,30,0,30\r\n\r\nOK\r\n\r\n+CME ERROR: 3\r\n"},
         Exchange{"ReadOutOfRange", false, "AT+CPBR=1,251\r", "\r\n+CME ERROR: 21\r\n"},
         Exchange{"WriteNothing", false, "AT+CPBW=\r", "\r\nERROR\r\n"},
         Exchange{"Identity", false, "AT+CGMI\rat+cgmm\rAT+CGSN\r",
@@ -117,6 +119,15 @@ TEST_F(InterpreterTest, RecordsBytesCommandsAndPdus) {
   EXPECT_EQ(modem.Received(), "ATE0\r\nAT+CMGS=23\r" + kSubmit + "\x1a");
   EXPECT_EQ(modem.Commands(), (std::vector<std::string>{"ATE0", "AT+CMGS=23", kSubmit}));
   EXPECT_EQ(modem.SentPdus(), std::vector<std::string>{kSubmit});
+}
+
+TEST_F(InterpreterTest, ReferencesCountOnAndWrapAfter255) {
+  modem.SetEcho(false);
+  modem.SetNextReference(255);
+  const std::string send = "AT+CMGS=23\r" + kSubmit + "\x1a";
+  EXPECT_EQ(Say(send), "\r\n> \r\n+CMGS: 255\r\n\r\nOK\r\n");
+  EXPECT_EQ(Say(send), "\r\n> \r\n+CMGS: 0\r\n\r\nOK\r\n");
+  EXPECT_EQ(modem.References(), (std::vector<int>{255, 0}));
 }
 
 struct FaultCase {

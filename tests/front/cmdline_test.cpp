@@ -261,6 +261,52 @@ TEST_F(CmdLineTest, RetriesOfTheSendsAreZeroToFive) {
   }
 }
 
+TEST_F(CmdLineTest, PartsComeFromTheOptionTheStoredDefaultOrOne) {
+  struct {
+    const char* options;
+    const char* ini;
+    int32_t parts;  // 0: refused
+  } cases[] = {
+      {"", "", 1},
+      {" /parts=3", "", 3},
+      {" /parts=255", "", 255},
+      {" /parts=007", "", 7},
+      {"", "[Defaults]\nParts=4\n", 4},
+      {" /parts=2", "[Defaults]\nParts=4\n", 2},
+      {" /parts=0", "", 0},
+      {" /parts=256", "", 0},
+      {" /parts= 3", "", 0},
+      {" /parts=+3", "", 0},
+      {" /parts=1.0", "", 0},
+      {" /parts=99999999999", "", 0},
+      {"", "[Defaults]\nParts=many\n", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.options) + " " + c.ini);
+    WriteFile("quorvex.ini", c.ini);
+    clsCmdLine cmd = Parse(std::string(" /action=sendlog /mobile=91234567 /msg=hi") + c.options);
+    EXPECT_EQ(cmd.VerifyOK(), c.parts != 0);
+    EXPECT_EQ(cmd.ErrMsg(), c.parts != 0 ? "" : "Invalid parts (1-255)\n");
+    if (c.parts != 0) EXPECT_EQ(cmd.Parts(), c.parts);
+  }
+  EXPECT_TRUE(Parse(" /action=read /parts=0").VerifyOK()) << "only send and sendlog check it";
+}
+
+TEST_F(CmdLineTest, VerifySendCutsTextToWhatThePartsCarry) {
+  const std::string text(500, 'a');
+  clsCmdLine cmd = Parse(" /action=send /mobile=91234567 /parts=3 /msg=" + text);
+  EXPECT_TRUE(cmd.VerifyOK());
+  EXPECT_EQ(cmd.SMSText(), std::string(459, 'a'));
+  EXPECT_EQ(Parse(" /action=send /mobile=91234567 /parts=9 /msg=" + text).SMSText(), text);
+}
+
+TEST_F(CmdLineTest, ReportIsASwitchComparedExactly) {
+  EXPECT_TRUE(Parse(" /report").StatusReport());
+  EXPECT_FALSE(Parse(" /Report").StatusReport());
+  EXPECT_FALSE(Parse(" /report=1").StatusReport());
+  EXPECT_FALSE(Parse("").StatusReport());
+}
+
 TEST_F(CmdLineTest, CountryCodeIsWrittenAtOnceEvenWithHelp) {
   clsCmdLine cmd = Parse(" /ccode=65 /help");
   EXPECT_TRUE(cmd.HelpOutput());

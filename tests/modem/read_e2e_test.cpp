@@ -197,7 +197,7 @@ TEST_F(ReadTest, MessagesWhoseRecordCannotBeLoggedStayInTheMemory) {
   EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre(1, 2));
 }
 
-TEST_F(ReadTest, StoredSubmitAndStatusReportAreNeitherReactedToNorDeleted) {
+TEST_F(ReadTest, StoredSubmitIsNeitherReactedToNorDeletedAndAReportIsLogged) {
   Store("SM", 1, {"6591234567", kInternational, "before"});
   // What "sendlog" would have sent to 6591234567, kept as an unsent draft.
   modem_.AddMessage("SM", 2, MessageStatus::kUnsent, "0011000A9156193254760000FF0361F118");
@@ -210,10 +210,10 @@ TEST_F(ReadTest, StoredSubmitAndStatusReportAreNeitherReactedToNorDeleted) {
 
   // The draft is listed with status 2 and passed over without a word.
   EXPECT_EQ(r.out, Block("6591234567", "before") +
-                       "SMS 3 is a status report and stays in the memory\n" +
+                       "Report => 6591234567 ref 42: Delivered (received by the recipient) @ 2005-Jun-14 12:36:14\n" +
                        Block("6591234568", "after") + kCompleted + kQuit);
   EXPECT_EQ(r.exit_code, 0) << r;
-  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre(2, 3));
+  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre(2));
   EXPECT_EQ(program_.ReadLog("InSMS_"),
             Record("6591234567", "before", Device()) + Record("6591234568", "after", Device()) + "\n");
 }

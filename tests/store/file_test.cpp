@@ -43,6 +43,7 @@ TEST(LogNameTest, OneNamePerTypeAndDay) {
       {LogKind::kSent, "OutSMS_05Mar06.txt"},
       {LogKind::kSimContacts, "SIMContacts_05Mar06.txt"},
       {LogKind::kPhoneContacts, "PhoneContacts_05Mar06.txt"},
+      {LogKind::kReports, "Reports_05Mar06.txt"},
   };
   for (const auto& c : cases) EXPECT_EQ(clsFile::LogFileName(c.type, when), c.name) << c.name;
 }

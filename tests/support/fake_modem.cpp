@@ -143,6 +143,16 @@ std::vector<std::string> FakeModem::Commands() const {
   return interpreter_.Commands();
 }
 
+std::vector<int> FakeModem::References() const {
+  std::lock_guard lock(mutex_);
+  return interpreter_.References();
+}
+
+void FakeModem::SetNextReference(int reference) {
+  std::lock_guard lock(mutex_);
+  interpreter_.SetNextReference(reference);
+}
+
 std::vector<std::string> FakeModem::SentPdus() const {
   std::lock_guard lock(mutex_);
   return interpreter_.SentPdus();

@@ -13,9 +13,11 @@
 // It answers like a real modem in PDU mode: echo on until ATE0 (ATE1 and
 // ATZ turn it on again), replies framed by CR LF, commands ended by CR.
 //   AT, ATZ, ATE0, ATE1, AT+CMGF=0|1, AT+CMGF?
-//   AT+CMGS=<n>      "> ", then the PDU up to ^Z (ESC cancels): +CMGS: <ref>;
+//   AT+CMGS=<n>      "> ", then the PDU up to ^Z (ESC cancels): +CMGS: <mr>,
+//                    <mr> counting 1, 2, ... and wrapping after 255 to 0;
 //                    +CMS ERROR: 304 when <n> is not the PDU's length
-//   AT+CPMS="SM"|"ME"  selects the message memory (+CMS ERROR: 302 otherwise)
+//   AT+CPMS="SM"|"ME"|"SR"  selects the message memory (+CMS ERROR: 302
+//                    otherwise); "SR" holds status reports
 //   AT+CMGL=<stat>   0 unread (listing marks them read), 1 read, 2 stored
 //                    unsent, 3 stored sent, 4 all; a message's line can be
 //                    damaged on the way (DamageInListing)
@@ -70,7 +72,9 @@ class FakeModem {
   void RegisterAfter(milliseconds delay, int stat = 1);
   void SetIdentity(ModemIdentity identity);
 
-  // Storage. Memories are "SM" and "ME".
+  // Storage. Memories are "SM" and "ME", and "SR" for messages only. A
+  // stored message is any PDU: a deliver, one part of a long message, a
+  // status report (see deliver_pdu.h).
   void AddMessage(const std::string& memory, int index, MessageStatus status, std::string pdu);
   std::vector<StoredMessage> Messages(const std::string& memory) const;
   void DamageInListing(const std::string& memory, int index, ListingDamage damage);
@@ -85,6 +89,9 @@ class FakeModem {
   std::string Received() const;
   std::vector<std::string> Commands() const;
   std::vector<std::string> SentPdus() const;
+  // The <mr> each accepted PDU got, and the one the next will get.
+  std::vector<int> References() const;
+  void SetNextReference(int reference);
   void ClearRecord();
   // Blocks until `count` commands have come in; false after `timeout`.
   bool WaitForCommands(size_t count, milliseconds timeout) const;

@@ -71,6 +71,7 @@ void ModemInterpreter::ClearRecord() {
   received_.clear();
   commands_.clear();
   sent_pdus_.clear();
+  references_.clear();
 }
 
 std::vector<ModemOutput> ModemInterpreter::Feed(std::string_view bytes) {
@@ -236,6 +237,8 @@ std::string ModemInterpreter::Execute(const std::string& line, bool& prompt) {
   if (upper == "AT+CSCA?") return ServiceCentre();
   if (upper == "AT+CPMS?") return MemoryStatus();
   if (upper == "AT+CPMS=?") return "\r\n+CPMS: (\"SM\",\"ME\"),(\"SM\",\"ME\"),(\"SM\",\"ME\")\r\n" + kOk;
+  // Status reports are read and deleted in "SR", never written there.
+  if (upper == "AT+CPMS=?") return "\r\n+CPMS: (\"SM\",\"ME\",\"SR\"),(\"SM\",\"ME\"),(\"SM\",\"ME\")\r\n" + kOk;
   if (name == "AT+CPMS" && has_args) return SelectMessageMemory(args);
   if (name == "AT+CMGL") return ListMessages(has_args ? args : "0");
   if (name == "AT+CMGD" && has_args) return DeleteMessage(args);
@@ -280,7 +283,7 @@ std::string ModemInterpreter::DeleteMessage(const std::string& args) {
 
 std::string ModemInterpreter::SelectPhonebook(const std::string& args) {
   const std::string memory = MemoryName(args);
-  if (!storage_.HasMemory(memory)) return CmeError(3);
+  if (!storage_.HasPhonebook(memory)) return CmeError(3);
   phonebook_ = memory;
   return kOk;
 }
@@ -332,7 +335,8 @@ std::string ModemInterpreter::AcceptPdu(const std::string& pdu) {
   if (registration_ != 1 && registration_ != 5) return CmsError(331);
   sent_pdus_.push_back(pdu);
   const int reference = next_reference_;
-  next_reference_ = next_reference_ % 255 + 1;
+  next_reference_ = (next_reference_ + 1) % 256;
+  references_.push_back(reference);
   return "\r\n+CMGS: " + std::to_string(reference) + "\r\n" + kOk;
 }
 

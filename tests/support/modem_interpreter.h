@@ -120,8 +120,11 @@ class ModemInterpreter {
   const std::string& Received() const { return received_; }
   // AT lines without their CR, and the PDU text of each AT+CMGS.
   const std::vector<std::string>& Commands() const { return commands_; }
-  // PDUs that AT+CMGS accepted.
+  // PDUs that AT+CMGS accepted, and the <mr> of "+CMGS: <mr>" each got.
   const std::vector<std::string>& SentPdus() const { return sent_pdus_; }
+  const std::vector<int>& References() const { return references_; }
+  // The <mr> the next accepted PDU gets (0-255; then counting on, wrapping).
+  void SetNextReference(int reference) { next_reference_ = reference % 256; }
   void ClearRecord();
 
  private:
@@ -182,6 +185,7 @@ class ModemInterpreter {
   std::string received_;
   std::vector<std::string> commands_;
   std::vector<std::string> sent_pdus_;
+  std::vector<int> references_;
 };
 
 // Octets of a PDU after its service-centre field, or -1 when the text is

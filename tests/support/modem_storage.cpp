@@ -3,6 +3,7 @@
 ModemStorage::ModemStorage() {
   memories_["SM"];
   memories_["ME"];
+  memories_["SR"].holds_phonebook = false;
 }
 
 ModemStorage::Memory* ModemStorage::Find(const std::string& memory) {
@@ -16,6 +17,11 @@ const ModemStorage::Memory* ModemStorage::Find(const std::string& memory) const 
 }
 
 bool ModemStorage::HasMemory(const std::string& memory) const { return Find(memory) != nullptr; }
+
+bool ModemStorage::HasPhonebook(const std::string& memory) const {
+  const Memory* m = Find(memory);
+  return m != nullptr && m->holds_phonebook;
+}
 
 void ModemStorage::PutMessage(const std::string& memory, StoredMessage message) {
   memories_[memory].messages[message.index] = std::move(message);

@@ -1,7 +1,7 @@
 #pragma once
 // What the fake modem keeps: stored messages and phonebook entries, per
-// memory ("SM" for the SIM, "ME" for the phone). Not thread-safe; FakeModem
-// guards it.
+// memory ("SM" for the SIM, "ME" for the phone; "SR", status reports, holds
+// messages only). Not thread-safe; FakeModem guards it.
 #include <map>
 #include <optional>
 #include <string>
@@ -38,6 +38,7 @@ class ModemStorage {
   ModemStorage();
 
   bool HasMemory(const std::string& memory) const;
+  bool HasPhonebook(const std::string& memory) const;
 
   void PutMessage(const std::string& memory, StoredMessage message);
   // Sorted by index; empty for an unknown memory.
@@ -60,6 +61,7 @@ class ModemStorage {
     std::map<int, PhonebookEntry> phonebook;
     int first = 1;
     int last = 250;
+    bool holds_phonebook = true;
   };
   Memory* Find(const std::string& memory);
   const Memory* Find(const std::string& memory) const;
