@@ -1,6 +1,4 @@
 // The operations behind init and at.
-#include <cstdio>
-
 #include "console/console.h"
 #include "modem/at.h"
 #include "modem/operations.h"
@@ -11,22 +9,6 @@
 
 namespace {
 
-// Control characters from the modem shown as "\xNN", so a reply can never
-// steer the terminal.
-std::string Printable(std::string_view line) {
-  std::string out;
-  for (const char c : line) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7f) {
-      out += c;
-      continue;
-    }
-    char escaped[5];
-    std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-    out += escaped;
-  }
-  return out;
-}
 
 // What the modem answered to `command`, a line each: its information lines
 // (the echo, empty lines and a bare OK or ERROR left out), and an error
@@ -38,7 +20,7 @@ std::string ReplyLines(std::string_view reply, const std::string& command) {
     const std::string line = text::Trim(raw, " \t");
     if (line.empty() || line == echo || line == "OK" || line == "ERROR") continue;
     const std::string_view meaning = text::ErrorLineMeaning(line);
-    out += Printable(line) + (meaning.empty() ? "" : " (" + std::string(meaning) + ")") + "\n";
+    out += text::ShowControls(line) + (meaning.empty() ? "" : " (" + std::string(meaning) + ")") + "\n";
   }
   return out;
 }

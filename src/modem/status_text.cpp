@@ -1,5 +1,7 @@
 #include "modem/status_text.h"
 
+#include "text/text.h"
+
 #include <algorithm>
 #include <array>
 
@@ -77,18 +79,4 @@ std::vector<std::string> MemoryLines(std::string_view value) {
   return lines;
 }
 
-std::string Printable(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7f) {
-      out += "\\x";
-      out += kHex[u >> 4];
-      out += kHex[u & 15];
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
+std::string Printable(std::string_view text) { return text::ShowControls(text); }
