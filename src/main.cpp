@@ -4,11 +4,13 @@
 #include "front/program.h"
 #include "menu/menu.h"
 #include "platform/terminal.h"
+#include "service/listen_action.h"
 
 int main(int argc, char** argv) {
   std::setlocale(LC_TIME, "");      // the console's date and time follow the locale
   std::signal(SIGPIPE, SIG_IGN);    // a closed stdout must not kill a running send
   StdTerminal terminal;
+  AddListenAction();
   if (argc == 2) {
     if (const int status = RunStandardOption(terminal, argv[1]); status >= 0) return status;
   }

@@ -1,6 +1,7 @@
 #include "front/cmdline.h"
 
 #include <array>
+#include <charconv>
 
 #include "console/console.h"
 #include "text/numeric.h"
@@ -80,6 +81,8 @@ void clsCmdLine::ApplyOption(const std::string& key, const std::string& value) {
     read_sms_mem_ = value;
   } else if (key == "file=") {
     file_name_ = value;
+  } else if (key == "poll=") {
+    poll_text_ = value;
   }
 }
 
@@ -108,8 +111,23 @@ bool clsCmdLine::VerifyOK() {
     for (int32_t rate : kInitBaudRates) listed = listed || rate == baud_rate_;
     if (!listed) err_msg_ = "Invalid baud rate (9600,19200,38400,57600,115200)\n";
     if (stop_bits_ > 2) err_msg_ += "Invalid stopbits (0-2)\n";
+  } else if (action_ == "listen") {
+    if (!TakePoll()) err_msg_ = "Invalid poll (10-3600)\n";
+    // The infrared link is opened for each exchange: nothing can arrive on it.
+    if (device_name_ == "IR") err_msg_ += "Invalid port for listen (a serial device)\n";
   }
   return err_msg_.empty();
+}
+
+// Whole seconds, 10 to 3600; absent means the default.
+bool clsCmdLine::TakePoll() {
+  const std::string value = text::Trim(poll_text_);
+  if (value.empty()) return poll_text_.empty();
+  int32_t seconds = 0;
+  const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+  if (ec != std::errc() || ptr != value.data() + value.size() || seconds < 10 || seconds > 3600) return false;
+  poll_seconds_ = seconds;
+  return true;
 }
 
 std::string clsCmdLine::HelpText() {
@@ -117,11 +135,12 @@ std::string clsCmdLine::HelpText() {
          "[/baud=(9600,19200,38400,57600,115200)]\n"
          "[/stopbits=(0-2)]\n"
          "[/action=(init,send,sendlog,importphone,importsim,exportphone {/file=filename},"
-         "exportsim {/file=filename},read,readall,about)]\n"
+         "exportsim {/file=filename},read,readall,listen,about)]\n"
          "[/newsms=(dump,file,run $AppPath)]\n"
          "[/mobile=(No1;No2;No3...)] \n"
          "[/msg=(your text message)]\n"
          "[/readmem=(SM,ME)]\n"
+         "[/poll=(10-3600)]\n"
          "[/delay=(1-10)]\n"
          "[/ccode=(xxx)]\n"
          "[/quiet]\n"

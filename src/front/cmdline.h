@@ -7,6 +7,8 @@
 
 class clsCmdLine {
  public:
+  static constexpr int32_t kDefaultPollSeconds = 60;
+
   clsCmdLine();  // reads the default port from the settings store
 
   void SetCmdLine(std::string cmdline) { cmdline_ = std::move(cmdline); }
@@ -26,6 +28,8 @@ class clsCmdLine {
   const std::string& ReadSMSMem() const { return read_sms_mem_; }
   const std::string& FileName() const { return file_name_; }
   int32_t MsgFormat() const { return msg_format_; }
+  // Seconds between two listings of a listen (/poll=); valid after VerifyOK.
+  int32_t PollSeconds() const { return poll_seconds_; }
   int32_t BaudRate() const { return baud_rate_; }
   std::string StopBits() const { return std::to_string(stop_bits_); }
   std::string Delay();       // capped at 10
@@ -35,6 +39,7 @@ class clsCmdLine {
  private:
   void ApplyOption(const std::string& key, const std::string& value);
   void SetRecipients(const std::string& value);
+  bool TakePoll();
 
   std::string cmdline_;
   std::string device_name_;
@@ -51,5 +56,7 @@ class clsCmdLine {
   bool console_output_ = true;
   bool help_output_ = false;
   std::string read_sms_mem_ = "SM";
+  std::string poll_text_;  // as given; "" for the default
+  int32_t poll_seconds_ = kDefaultPollSeconds;
   std::string file_name_;
 };

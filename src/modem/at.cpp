@@ -73,27 +73,52 @@ int16_t clsAT::SendATCommand() {
 
 clsAT::Exchanged clsAT::Exchange(const std::string& command, const std::string& terminator,
                                  const std::string& wait_for, int16_t limit_seconds) {
+  Exchanged done{Outcome::kTimeOut, ""};
+  const uint64_t unsolicited_before = unsolicited_.Seen();
   try {
-    return CommPort ? ExchangeSerial(command, terminator, wait_for, limit_seconds)
-                    : ExchangeInfrared(command, terminator);
+    // A serial port that is closed (the link was lost) answers nothing; it
+    // never falls through to the infrared link.
+    if (device_name_ == "IR" && !CommPort) {
+      done = ExchangeInfrared(command, terminator);
+    } else if (CommPort) {
+      done = ExchangeSerial(command, terminator, wait_for, limit_seconds);
+    } else {
+      RxBuffer.clear();
+    }
   } catch (const ObjectError&) {
-    return {Outcome::kTimeOut, RxBuffer};
+    done = {Outcome::kTimeOut, RxBuffer};
   }
+  if (done.outcome == Outcome::kTimeOut) ++time_outs_;
+  const bool heard = !done.reply.empty() || unsolicited_.Seen() != unsolicited_before;
+  silent_in_a_row_ = done.outcome == Outcome::kTimeOut && !heard ? silent_in_a_row_ + 1 : 0;
+  return done;
+}
+
+std::deque<std::string> clsAT::TakeUnsolicited() {
+  if (CommPort) {
+    loop_.RunPending(0);
+    unsolicited_.TakeFromIdleText(RxBuffer);
+  }
+  return unsolicited_.Take();
 }
 
 clsAT::Exchanged clsAT::ExchangeSerial(const std::string& command, const std::string& terminator,
                                        const std::string& wait_for, int16_t limit_seconds) {
   if (delay_ > 0) Pause();
   // Hand over what the port already holds, so it goes with the rest of the
-  // old text and can neither satisfy nor fail this wait.
+  // old text and can neither satisfy nor fail this wait; its unsolicited
+  // lines are kept.
   loop_.RunPending(0);
   SecondsTick = 0;
-  RxBuffer.clear();
+  unsolicited_.TakeFromIdleText(RxBuffer);
+  unsolicited_.StartReply(command);
   CommPort->CommOutput(command);
   CommPort->CommOutput(terminator);
   ReplyScanner scanner(wait_for);
   do {
     loop_.RunPending();
+    // A line taken out moves the text under the scanner: it looks again.
+    if (unsolicited_.TakeFromReply(RxBuffer)) scanner = ReplyScanner(wait_for);
     switch (scanner.Scan(RxBuffer)) {
       case ReplyScanner::Found::kReply: return {Outcome::kReply, RxBuffer};
       case ReplyScanner::Found::kError: return {Outcome::kError, RxBuffer};

@@ -4,8 +4,14 @@
 // phonebook operations are built on SendATCommand. Every exchange goes
 // through one call, Exchange: the command, its terminator, what to wait for
 // and the time limit go in; the outcome and that call's reply come out.
+// Unsolicited result codes never reach a reply: the exchange takes them out,
+// with those that came between exchanges, and keeps them for
+// TakeUnsolicited.
 #include <cstdint>
+#include <deque>
 #include <string>
+
+#include "modem/unsolicited.h"
 
 class EventLoop;
 
@@ -31,6 +37,14 @@ class clsAT {
   // limit or a fault of the link. The reply stays in RxBuffer.
   int16_t SendATCommand();
   bool InitPhone();
+
+  // The unsolicited lines that came since the last call, oldest first: those
+  // taken out of replies and those the port holds now.
+  std::deque<std::string> TakeUnsolicited();
+  // Exchanges in a row that ended without a byte from the modem, and the
+  // time-outs so far: how the link's health shows.
+  int SilentInARow() const { return silent_in_a_row_; }
+  uint32_t TimeOuts() const { return time_outs_; }
 
   bool SendPDU();                                 // message submission
   bool ReadSMS(bool ReadAll);                     // retrieval and reactions
@@ -70,4 +84,7 @@ class clsAT {
   std::string reaction_text_ = "dump";  // as given: a run template keeps its case
   std::string mem_type_ = "SM";
   int32_t ir_handle_ = 0;
+  UnsolicitedLines unsolicited_;
+  int silent_in_a_row_ = 0;
+  uint32_t time_outs_ = 0;
 };

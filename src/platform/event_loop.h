@@ -1,7 +1,8 @@
 #pragma once
 // The single-threaded event loop: periodic timers (the SetTimer/KillTimer
-// pair) and the call that lets pending events run. Callbacks run only inside
-// RunPending(), never anywhere else.
+// pair), waitables whose readiness is an event (the port, sockets, a
+// signal), and the call that lets pending events run. Callbacks run only
+// inside RunPending(), never anywhere else.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -25,8 +26,13 @@ class EventLoop {
   void SetReadySource(std::function<const Waitable*()> source, Callback on_ready);
   void ClearReadySource();
 
-  // Blocks until the next timer is due or the ready source is readable, runs
-  // what is due, and returns. Never spins; returns at once when there is
+  // More waitables beside the ready source: while source() gives one, its
+  // readiness (or hang-up) runs on_ready. Returns an identifier (never 0).
+  uint32_t AddWatch(std::function<const Waitable*()> source, Callback on_ready);
+  void RemoveWatch(uint32_t id);
+
+  // Blocks until the next timer is due or a waitable is readable, runs what
+  // is due, and returns. Never spins; returns at once when there is
   // nothing at all to wait for. `max_wait_ms` bounds the block.
   void RunPending(int max_wait_ms = 1000);
 
@@ -42,7 +48,15 @@ class EventLoop {
 
   const Clock& clock_;
   Waiter& waiter_;
+  struct Watch {
+    uint32_t id;
+    std::function<const Waitable*()> source;
+    Callback on_ready;
+  };
+
   std::vector<Timer> timers_;
+  std::vector<Watch> watches_;
+  uint32_t next_watch_id_ = 1;
   uint32_t next_id_ = 1;
   std::function<const Waitable*()> source_;
   Callback on_ready_;

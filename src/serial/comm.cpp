@@ -42,6 +42,7 @@ void dwComm::RequireOpen() const {
 void dwComm::OpenComm(const std::string& CommDeviceName, std::optional<int32_t>, std::optional<int32_t>) {
   if (device_) CloseComm();
   device_name_ = CommDeviceName;
+  link_fault_.clear();
   line_ends_ = LineEndNormaliser();
   device_ = opener_(SerialDevicePath(CommDeviceName));
   if (!device_) Raise(kCommOpenFailed, "Unable to open communications device");
@@ -78,6 +79,7 @@ bool dwComm::CommOutput(std::string_view outputdata) {
     case IoResult::kFailed:
       break;
   }
+  NoteFault("write error");
   return false;
 }
 
@@ -107,7 +109,9 @@ void dwComm::PollWrite() {
   RequireOpen();
   // A write that fails now ends like a finished one: its chunk is dropped and
   // the queue moves on, as the device would not take it anyway.
-  if (ContinueWrite() != IoResult::kPending) ProcessWriteComplete();
+  const IoResult result = ContinueWrite();
+  if (result == IoResult::kFailed) NoteFault("write error");
+  if (result != IoResult::kPending) ProcessWriteComplete();
 }
 
 void dwComm::PollRead() {
@@ -119,6 +123,8 @@ void dwComm::PollRead() {
   size_t count = 0;
   const IoResult result = device_->Read(read_buffer_.data(), kChunk, count);
   if (result == IoResult::kPending) return;
+  if (result == IoResult::kFailed) NoteFault("read error");
+  if (result == IoResult::kDone && count == 0) NoteFault("hang-up");
   bytes_read_ = static_cast<uint32_t>(count);
   ProcessReadComplete();
 }
@@ -129,6 +135,7 @@ void dwComm::StartRead() {
   size_t count = 0;
   switch (device_->Read(read_buffer_.data(), kChunk, count)) {
     case IoResult::kDone:
+      if (count == 0) NoteFault("hang-up");
       bytes_read_ = static_cast<uint32_t>(count);
       ProcessReadComplete();
       return;
@@ -138,6 +145,7 @@ void dwComm::StartRead() {
     case IoResult::kFailed:
       break;
   }
+  NoteFault("read error");
   Raise(kCommReadFailed, "Failure on Comm device read operation");
 }
 
@@ -201,6 +209,11 @@ void dwComm::GetCommTimeouts() {
 }
 
 bool dwComm::SetCommTimeouts() { return device_ && device_->SetTimeouts(timeouts_); }
+
+// The first fault names the link's end; what follows from it adds nothing.
+void dwComm::NoteFault(const char* why) {
+  if (link_fault_.empty()) link_fault_ = why;
+}
 
 bool dwComm::ModemStatusBit(uint32_t bit) {
   RequireOpen();

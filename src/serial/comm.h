@@ -78,6 +78,11 @@ class dwComm {
   const std::string& PendingOutput() const { return pending_output_; }
   bool IoPending(int channel) const { return io_pending_[static_cast<size_t>(channel)]; }
 
+  // Why the open device is no longer usable: "read error", "write error" or
+  // "hang-up" (the line ended: a modem unplugged or powered off); "" while
+  // it works. Each open starts afresh.
+  const std::string& LinkFault() const { return link_fault_; }
+
   // What the event loop waits on for a receive event; null while not open.
   const Waitable* ReadyHandle() const { return device_ ? device_->ReadyHandle() : nullptr; }
 
@@ -97,12 +102,14 @@ class dwComm {
   void ProcessEventComplete();
   IoResult ContinueWrite();
   bool ModemStatusBit(uint32_t bit);
+  void NoteFault(const char* why);
 
   DeviceOpener opener_;
   std::unique_ptr<SerialDevice> device_;
   CommTimeouts timeouts_;
   std::string device_name_;
   std::string pending_output_;
+  std::string link_fault_;
   LineEndNormaliser line_ends_;
   std::array<char, kChunk + 1> read_buffer_{};
   std::array<char, kChunk + 1> write_buffer_{};
