@@ -48,27 +48,38 @@ class SkippingWaiter : public Waiter {
   SkippingWaiter(SkippingClock& clock, std::function<bool()> skip) : clock_(clock), skip_(std::move(skip)) {}
 
   bool Wait(const Waitable* w, int timeout_ms) override {
-    const int64_t start_ms = clock_.NowMs();
-    const int64_t previous_start_ms = std::exchange(last_start_ms_, start_ms);
-    if (!skip_()) {
-      in_phase_ = false;
-      return real_.Wait(w, timeout_ms);
-    }
-    if (!in_phase_) {
-      in_phase_ = true;
-      phase_start_ms_ = std::min(previous_start_ms, start_ms);
-      spans_ms_.push_back(0);
-    }
-    const bool ready = real_.Wait(w, std::min(timeout_ms, 1));
-    if (!ready) clock_.Skip(timeout_ms);
-    spans_ms_.back() = clock_.NowMs() - phase_start_ms_;
-    return ready;
+    return Skipping(timeout_ms, [&](int ms) { return real_.Wait(w, ms); });
+  }
+
+  // The listener waits on several waitables at once (port, socket, signal).
+  bool WaitAny(const std::vector<const Waitable*>& waitables, int timeout_ms,
+               std::vector<bool>& ready) override {
+    return Skipping(timeout_ms, [&](int ms) { return real_.WaitAny(waitables, ms, ready); });
   }
 
   // The span of every skipping phase so far, in order.
   const std::vector<int64_t>& SpansMs() const { return spans_ms_; }
 
  private:
+  template <typename RealWait>
+  bool Skipping(int timeout_ms, RealWait real_wait) {
+    const int64_t start_ms = clock_.NowMs();
+    const int64_t previous_start_ms = std::exchange(last_start_ms_, start_ms);
+    if (!skip_()) {
+      in_phase_ = false;
+      return real_wait(timeout_ms);
+    }
+    if (!in_phase_) {
+      in_phase_ = true;
+      phase_start_ms_ = std::min(previous_start_ms, start_ms);
+      spans_ms_.push_back(0);
+    }
+    const bool ready = real_wait(std::min(timeout_ms, 1));
+    if (!ready) clock_.Skip(timeout_ms);
+    spans_ms_.back() = clock_.NowMs() - phase_start_ms_;
+    return ready;
+  }
+
   SkippingClock& clock_;
   std::function<bool()> skip_;
   PollWaiter real_;
