@@ -121,8 +121,8 @@ bool clsCmdLine::VerifyOK() {
 
 // Whole seconds, 10 to 3600; absent means the default.
 bool clsCmdLine::TakePoll() {
-  const std::string value = text::Trim(poll_text_);
-  if (value.empty()) return poll_text_.empty();
+  if (!poll_text_) return true;
+  const std::string value = text::Trim(*poll_text_);
   int32_t seconds = 0;
   const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
   if (ec != std::errc() || ptr != value.data() + value.size() || seconds < 10 || seconds > 3600) return false;

@@ -2,6 +2,7 @@
 // clsCmdLine: the options of one command line, with their defaults, checks
 // and help text.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,7 +57,7 @@ class clsCmdLine {
   bool console_output_ = true;
   bool help_output_ = false;
   std::string read_sms_mem_ = "SM";
-  std::string poll_text_;  // as given; "" for the default
+  std::optional<std::string> poll_text_;  // as given
   int32_t poll_seconds_ = kDefaultPollSeconds;
   std::string file_name_;
 };
