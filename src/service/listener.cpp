@@ -98,10 +98,11 @@ void Listener::Serve(HandOverServer& server) {
     if (link_up_ && !LinkHealthy()) LoseLink();
     if (!link_up_) {
       if (loop_.clock().NowMs() >= next_try_ms_) TryReopen();
-      // Sends that waited out the link: they fail at once on the closed link.
+      // Sends that waited out the link (counted from the loss for those that
+      // came before it): they fail at once on the closed link.
       while (!link_up_ && !Stopping()) {
         const HandOverServer::Request* next = server.Next();
-        if (next == nullptr || loop_.clock().NowMs() - next->since_ms < kLinkWaitMs) break;
+        if (next == nullptr || loop_.clock().NowMs() - std::max(next->since_ms, lost_ms_) < kLinkWaitMs) break;
         RunSend(server);
       }
       if (!link_up_) {
@@ -192,6 +193,7 @@ void Listener::LoseLink() {
   RxBuffer.clear();
   at_.TakeUnsolicited();  // from a modem that is gone
   link_up_ = false;
+  lost_ms_ = loop_.clock().NowMs();
   tries_ = 0;
   backoff_ms_ = kFirstRetryMs;
   next_try_ms_ = loop_.clock().NowMs() + backoff_ms_;

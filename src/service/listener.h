@@ -66,6 +66,7 @@ class Listener {
   bool link_up_ = false;
   bool poll_due_ = false;
   uint32_t time_outs_seen_ = 0;
+  int64_t lost_ms_ = 0;
   int tries_ = 0;
   int64_t next_try_ms_ = 0;
   int64_t backoff_ms_ = 0;

@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <functional>
@@ -34,7 +35,7 @@ class SkippingClock : public Clock {
 
  private:
   SteadyClock real_;
-  int64_t skipped_ms_ = 0;
+  std::atomic<int64_t> skipped_ms_{0};  // a test may read the clock from another thread
 };
 
 // While `skip` says so, a wait that sees nothing arrive within a millisecond
@@ -117,8 +118,11 @@ class SkippingRun {
   }
 
   const std::vector<int64_t>& SpansMs() const { return spans_ms_; }
+  const SkippingClock& clock() const { return clock_; }
   // The console text since the last call.
   std::string TakeScreen() { return terminal_.TakeScreen(); }
+  // The problem lines since the last call.
+  std::string TakeErrors() { return terminal_.TakeErrors(); }
   const ScopedTempDir& dir() const { return dir_; }
 
  private:
