@@ -1,5 +1,7 @@
 #include "front/send_handover.h"
 
+#include <cstdint>
+
 #include "front/handover_wire.h"
 #include "platform/program_folder.h"
 #include "platform/unix_socket.h"
@@ -10,7 +12,22 @@ namespace {
 constexpr int kAcceptMs = 5000;
 constexpr int kWriteMs = 5000;
 
-std::string FileName(const std::string& device_name) { return text::ReplaceAll(device_name, "/", "_"); }
+// A socket's name must fit a socket address (108 bytes, with the folder
+// reached as /proc/self/fd/N/): a name longer than kLongestName (device
+// paths under /dev/serial/by-id are) keeps its start and gets a hash of the
+// whole for the rest, the same in every process.
+constexpr size_t kLongestName = 72;
+
+std::string FileName(const std::string& device_name) {
+  std::string name = text::ReplaceAll(device_name, "/", "_");
+  if (name.size() <= kLongestName) return name;
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (const unsigned char c : name) hash = (hash ^ c) * 1099511628211ull;
+  static const char kDigits[] = "0123456789abcdef";
+  std::string tail = "-";
+  for (int shift = 60; shift >= 0; shift -= 4) tail += kDigits[(hash >> shift) & 15];
+  return name.substr(0, kLongestName - tail.size()) + tail;
+}
 
 // The next whole message from the listener; false at the end of the stream,
 // on a malformed message, or when `wait_ms` (negative: no bound) passes.

@@ -8,7 +8,9 @@
 
 // The listener's files for a device, in the data folder's "run" folder:
 // the device name with each "/" written as "_" (COM/dev/ttyUSB0 gives
-// run/COM_dev_ttyUSB0.sock and run/COM_dev_ttyUSB0.lock).
+// run/COM_dev_ttyUSB0.sock and run/COM_dev_ttyUSB0.lock). A name too long
+// for a socket address keeps its first 55 characters and ends in a hash of
+// the whole.
 std::string ListenerFolder();
 std::string ListenerSocketPath(const std::string& device_name);
 std::string ListenerLockPath(const std::string& device_name);

@@ -41,7 +41,13 @@ bool MayBecomeUnsolicited(std::string_view start) {
   return false;
 }
 
-size_t LineEnd(std::string_view text, size_t from) { return text.find_first_of("\r\n", from); }
+// Where the line that starts at `from` ends; npos while it is unfinished. A
+// CR that ends the text waits for its LF (the port's text ends lines with
+// CR LF), so a line never leaves half of its line end behind.
+size_t LineEnd(std::string_view text, size_t from) {
+  const size_t end = text.find_first_of("\r\n", from);
+  return end == text.size() - 1 && text[end] == '\r' ? std::string_view::npos : end;
+}
 
 // Past the line end that starts at `end` (CR LF, or a lone CR or LF).
 size_t PastLineEnd(std::string_view text, size_t end) {
