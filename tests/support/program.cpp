@@ -222,7 +222,9 @@ RunResult Program::Run(const std::vector<std::string>& args, const RunOptions& o
     if (in >= 0) fds[n++] = {in, POLLOUT, 0};
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
     // Wakes on output, on end of output (the usual sign of exit), or soon.
-    ::poll(fds, n, static_cast<int>(std::min<long long>(left, 20)) + 1);
+    // With both streams ended the program is exiting: it is looked for again
+    // at once, not a whole pass later.
+    ::poll(fds, n, n == 0 ? 1 : static_cast<int>(std::min<long long>(left, 20)) + 1);
     if (out >= 0 && !Drain(out, result.out) && !terminal) ::close(out), out = -1;
     if (err >= 0 && !Drain(err, result.err)) ::close(err), err = -1;
     if (in >= 0) {
