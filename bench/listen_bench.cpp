@@ -186,7 +186,7 @@ void IdleCpu(benchmark::State& state) {
     state.counters["cpu_percent"] = cpu_ms / static_cast<double>(r.elapsed.count()) * 100;
   }
 }
-BENCHMARK(IdleCpu)->Arg(60)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(IdleCpu)->Arg(60)->Arg(5)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 double MedianSendMs(const Program& program, const FakeModem& modem, const std::string& numbers, int runs) {
   std::vector<double> ms;

@@ -95,10 +95,7 @@ clsAT::Exchanged clsAT::Exchange(const std::string& command, const std::string& 
 }
 
 std::deque<std::string> clsAT::TakeUnsolicited() {
-  if (CommPort) {
-    loop_.RunPending(0);
-    unsolicited_.TakeFromIdleText(RxBuffer);
-  }
+  if (CommPort) unsolicited_.TakeFromIdleText(RxBuffer);
   return unsolicited_.Take();
 }
 

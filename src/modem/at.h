@@ -39,7 +39,8 @@ class clsAT {
   bool InitPhone();
 
   // The unsolicited lines that came since the last call, oldest first: those
-  // taken out of replies and those the port holds now.
+  // taken out of replies and those received since the last exchange (what
+  // the port holds is received when the event loop lets events run).
   std::deque<std::string> TakeUnsolicited();
   // Exchanges in a row that ended without a byte from the modem, and the
   // time-outs so far: how the link's health shows.

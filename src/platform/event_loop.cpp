@@ -39,7 +39,7 @@ void EventLoop::RemoveWatch(uint32_t id) {
   std::erase_if(watches_, [id](const Watch& w) { return w.id == id; });
 }
 
-void EventLoop::RunPending(int max_wait_ms) {
+bool EventLoop::WaitAndRunReady(int64_t wait_ms, bool without_waitables_too) {
   // The ready source first, then the watches, each by its identifier: a
   // callback may remove any of them.
   std::vector<const Waitable*> waitables;
@@ -52,28 +52,31 @@ void EventLoop::RunPending(int max_wait_ms) {
     ids.push_back(w.id);
     any_waitable = any_waitable || waitables.back() != nullptr;
   }
-  if (timers_.empty() && !any_waitable) return;
+  if (!any_waitable && !without_waitables_too) return false;
 
+  std::vector<bool> ready;
+  if (!waiter_.WaitAny(waitables, static_cast<int>(std::max<int64_t>(wait_ms, 0)), ready)) return true;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    if (!ready[i]) continue;
+    Callback callback;
+    if (ids[i] == 0) {
+      callback = on_ready_;  // the callback may clear the source
+    } else {
+      auto it = std::find_if(watches_.begin(), watches_.end(), [&](const Watch& w) { return w.id == ids[i]; });
+      if (it != watches_.end()) callback = it->on_ready;
+    }
+    if (callback) callback();
+  }
+  return true;
+}
+
+void EventLoop::WaitForEvents(int max_wait_ms) { WaitAndRunReady(max_wait_ms, true); }
+
+void EventLoop::RunPending(int max_wait_ms) {
   int64_t now = clock_.NowMs();
   int64_t wait = max_wait_ms;
   for (const Timer& t : timers_) wait = std::min(wait, t.due_ms - now);
-  if (wait < 0) wait = 0;
-
-  std::vector<bool> ready;
-  if (waiter_.WaitAny(waitables, static_cast<int>(wait), ready)) {
-    for (size_t i = 0; i < ids.size(); ++i) {
-      if (!ready[i]) continue;
-      Callback callback;
-      if (ids[i] == 0) {
-        callback = on_ready_;  // the callback may clear the source
-      } else {
-        auto it = std::find_if(watches_.begin(), watches_.end(),
-                               [&](const Watch& w) { return w.id == ids[i]; });
-        if (it != watches_.end()) callback = it->on_ready;
-      }
-      if (callback) callback();
-    }
-  }
+  if (!WaitAndRunReady(wait, !timers_.empty())) return;  // nothing at all to wait for
 
   // Run each due timer once. A timer keeps its phase: the next due time is a
   // whole number of periods after the last one, so n ticks take n periods

@@ -36,6 +36,12 @@ class EventLoop {
   // nothing at all to wait for. `max_wait_ms` bounds the block.
   void RunPending(int max_wait_ms = 1000);
 
+  // An idle wait that only events end: blocks until a waitable is ready or
+  // max_wait_ms passes, and runs the ready callbacks. Timers neither end it
+  // nor run; the next RunPending runs those that came due, once each, and
+  // they keep their phase. A long wait costs no wake-ups but its own.
+  void WaitForEvents(int max_wait_ms);
+
   const Clock& clock() const { return clock_; }
 
  private:
@@ -45,6 +51,10 @@ class EventLoop {
     int64_t due_ms;
     Callback callback;
   };
+
+  // Waits up to wait_ms on every waitable and runs the callbacks of those
+  // that became ready; false when there was none to wait on.
+  bool WaitAndRunReady(int64_t wait_ms, bool without_waitables_too);
 
   const Clock& clock_;
   Waiter& waiter_;

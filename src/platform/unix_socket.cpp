@@ -182,9 +182,19 @@ UnixListener::~UnixListener() {
 std::unique_ptr<UnixStream> UnixListener::Accept() {
   for (;;) {
     const int fd = ::accept4(handle_.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd >= 0) return std::make_unique<UnixStream>(fd);
-    if (errno == EINTR || errno == ECONNABORTED) continue;
-    return nullptr;
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      return nullptr;
+    }
+    // The file's mode already keeps others out; a peer of another user that
+    // got in all the same (a mode changed by hand) is not served.
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid != ::geteuid() && peer.uid != 0) {
+      ::close(fd);
+      continue;
+    }
+    return std::make_unique<UnixStream>(fd);
   }
 }
 

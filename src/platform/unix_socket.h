@@ -53,7 +53,8 @@ class UnixListener {
   UnixListener(const UnixListener&) = delete;
   UnixListener& operator=(const UnixListener&) = delete;
 
-  // The next waiting connection; null when none waits.
+  // The next waiting connection of this user (or root); null when none
+  // waits. Connections of other users are closed unserved.
   std::unique_ptr<UnixStream> Accept();
   const Waitable* Handle() const { return &handle_; }
 

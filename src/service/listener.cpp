@@ -24,7 +24,9 @@ constexpr int kStarted = 0;
 constexpr int kCouldNotStart = 1;
 constexpr int64_t kFirstRetryMs = 1000;
 constexpr int64_t kLongestRetryMs = 30000;
-constexpr int kIdleWaitMs = 1000;
+// Bounds an idle wait, so a connection that never brings its request is
+// dropped in time.
+constexpr int64_t kLongestIdleMs = 5000;
 
 const char* SignalName(int number) { return number == SIGINT ? "SIGINT" : "SIGTERM"; }
 
@@ -72,11 +74,10 @@ int Listener::Run() {
       link_up_ = true;
       out.Event("Listening on " + settings_.device_name + " (poll every " + std::to_string(settings_.poll_seconds) +
                 " s)");
-      const uint32_t poll_timer = loop_.SetTimer(settings_.poll_seconds * 1000, [this] { poll_due_ = true; });
+      next_poll_ms_ = loop_.clock().NowMs() + PollPeriodMs();
       handler_->HandleStored();
       time_outs_seen_ = at_.TimeOuts();
       Serve(server);
-      loop_.KillTimer(poll_timer);
     }
     // No one new can hand over; the link closes before the senders still
     // waiting are told to send themselves, so they find the port free.
@@ -102,12 +103,13 @@ void Listener::Serve(HandOverServer& server) {
       // came before it): they fail at once on the closed link.
       while (!link_up_ && !Stopping()) {
         const HandOverServer::Request* next = server.Next();
-        if (next == nullptr || loop_.clock().NowMs() - std::max(next->since_ms, lost_ms_) < kLinkWaitMs) break;
+        if (next == nullptr || loop_.clock().NowMs() < GiveUpMs(*next)) break;
         RunSend(server);
       }
       if (!link_up_) {
-        const int64_t until_try = next_try_ms_ - loop_.clock().NowMs();
-        loop_.RunPending(static_cast<int>(std::clamp<int64_t>(until_try, 0, kIdleWaitMs)));
+        int64_t until = next_try_ms_;
+        if (const HandOverServer::Request* next = server.Next()) until = std::min(until, GiveUpMs(*next));
+        IdleUntil(until);
         continue;
       }
     }
@@ -115,6 +117,12 @@ void Listener::Serve(HandOverServer& server) {
     bool busy = HandleNotifications();
     // A command that timed out may have hidden a notification: list again.
     if (at_.TimeOuts() != time_outs_seen_) poll_due_ = true;
+    const int64_t now = loop_.clock().NowMs();
+    if (now >= next_poll_ms_) {
+      poll_due_ = true;
+      // The period keeps its phase; polls missed while busy are not made up.
+      next_poll_ms_ += (now - next_poll_ms_) / PollPeriodMs() * PollPeriodMs() + PollPeriodMs();
+    }
     if (poll_due_ && !Stopping() && LinkHealthy()) {
       poll_due_ = false;
       handler_->HandleStored();
@@ -125,8 +133,22 @@ void Listener::Serve(HandOverServer& server) {
       RunSend(server);  // one, then the notifications come first again
       busy = true;
     }
-    if (!busy) loop_.RunPending(kIdleWaitMs);
+    if (!busy) IdleUntil(next_poll_ms_);
   }
+}
+
+// Nothing to do until `until` unless something happens: a notice or a hang-up
+// on the port, a sender, a signal. Half-open connections are looked at again
+// within their time.
+void Listener::IdleUntil(int64_t until) {
+  const int64_t wait = std::clamp<int64_t>(until - loop_.clock().NowMs(), 0, kLongestIdleMs);
+  loop_.WaitForEvents(static_cast<int>(wait));
+}
+
+int64_t Listener::PollPeriodMs() const { return int64_t{settings_.poll_seconds} * 1000; }
+
+int64_t Listener::GiveUpMs(const HandOverServer::Request& request) const {
+  return std::max(request.since_ms, lost_ms_) + kLinkWaitMs;
 }
 
 bool Listener::HandleNotifications() {

@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 
+#include "service/handover_server.h"
 #include "service/message_handler.h"
 
 class EventLoop;
-class HandOverServer;
 class ServiceOutput;
 
 struct ListenSettings {
@@ -54,6 +54,10 @@ class Listener {
   void TryReopen();
   bool HandleNotifications();
   void RunSend(HandOverServer& server);
+  void IdleUntil(int64_t until_ms);
+  int64_t PollPeriodMs() const;
+  // When a send that waits for the link fails.
+  int64_t GiveUpMs(const HandOverServer::Request& request) const;
   bool Stopping() const;
 
   clsAT& at_;
@@ -65,6 +69,7 @@ class Listener {
   std::function<int()> raised_;  // the stop signal that came, 0 while none
   bool link_up_ = false;
   bool poll_due_ = false;
+  int64_t next_poll_ms_ = 0;
   uint32_t time_outs_seen_ = 0;
   int64_t lost_ms_ = 0;
   int tries_ = 0;

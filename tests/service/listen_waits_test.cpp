@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -74,6 +75,7 @@ TEST_F(ListenWaitsTest, ModemWithoutNoticesIsListedEveryPollPeriod) {
 
   modem_.ReceiveMessage("SM", test_pdu::DeliverPdu({"6591234567", test_pdu::kInternational, "polled"}));
   skip_ = true;
+  modem_.Send("\r\nRING\r\n");  // ends the wait begun before: the next one is skipped
   ASSERT_TRUE(Eventually([&] { return modem_.Messages("SM").empty(); }));
   EXPECT_EQ(Stop(), 0);
 
@@ -106,6 +108,31 @@ TEST_F(ListenWaitsTest, SendWaitsAMinuteForAModemThatIsAwayThenFails) {
   for (const char* next : {"next in 2 s", "next in 4 s", "next in 8 s", "next in 16 s", "next in 30 s"})
     EXPECT_THAT(errors, HasSubstr(next));
   EXPECT_THAT(errors, ::testing::Not(HasSubstr("next in 32 s")));
+}
+
+TEST_F(ListenWaitsTest, ModemThatStopsAnsweringIsTakenForGoneAndReopened) {
+  Start("");
+  modem_.AddFault("", Fault::Silence());
+  skip_ = true;
+  modem_.ReceiveMessage("SM", test_pdu::DeliverPdu({"6591234567", test_pdu::kInternational, "late"}));
+  // AT+CMGR, then the listings after its time-out and at the next poll: no
+  // answer to any of them. The reopened link's first AT goes unanswered too.
+  ASSERT_TRUE(Eventually([&] {
+    const std::vector<std::string> c = modem_.Commands();
+    return std::count(c.begin(), c.end(), "AT") >= 2;
+  }));
+  modem_.ClearFaults();
+  ASSERT_TRUE(Eventually([&] { return modem_.Messages("SM").empty(); }));
+  EXPECT_EQ(Stop(), 0);
+
+  const std::vector<std::string> commands = modem_.Commands();
+  EXPECT_EQ(std::vector<std::string>(commands.begin() + 6, commands.begin() + 10),
+            (std::vector<std::string>{"AT+CMGR=1", "AT+CMGL=4", "AT+CMGL=4", "AT"}));
+  const std::string screen = run_.TakeScreen();
+  EXPECT_THAT(screen, HasSubstr("Link lost: no answer to 3 commands in a row\n"));
+  EXPECT_THAT(screen, HasSubstr("Link back on " + modem_.DeviceName()));
+  EXPECT_THAT(screen, HasSubstr("(SM 1): late\n")) << "found by the listing after the return";
+  EXPECT_THAT(run_.TakeErrors(), HasSubstr("try 1 to reopen " + modem_.DeviceName() + " failed: AT: no answer"));
 }
 
 }  // namespace
