@@ -43,6 +43,26 @@ std::string Pdu(const std::string& text, const std::string& sender = "6591234567
   return DeliverPdu({sender, kInternational, text});
 }
 
+// One part of a concatenated SMS-DELIVER in UCS2: user-data header with
+// the 8-bit reference, the count of parts and this part's number.
+std::string PartPdu(const std::string& text, int reference, int total, int number) {
+  using test_pdu::HexOctet;
+  std::string ucs2 = test_pdu::Ucs2UserData(text).substr(2);  // without its length octet
+  const std::string header = "050003" + HexOctet(static_cast<unsigned>(reference)) +
+                             HexOctet(static_cast<unsigned>(total)) + HexOctet(static_cast<unsigned>(number));
+  return std::string(test_pdu::kCentre) + "44" + "0A91" + test_pdu::Swapped("6591234567") + "0008" +
+         test_pdu::Swapped("26031409153000") + HexOctet(static_cast<unsigned>(6 + ucs2.size() / 2)) + header + ucs2;
+}
+
+// An SMS-STATUS-REPORT: the message with reference `reference` to
+// `recipient` was delivered.
+std::string StatusReportPdu(int reference, const std::string& recipient) {
+  using test_pdu::HexOctet;
+  return std::string(test_pdu::kCentre) + "06" + HexOctet(static_cast<unsigned>(reference)) +
+         HexOctet(static_cast<unsigned>(recipient.size())) + "91" + test_pdu::Swapped(recipient) +
+         test_pdu::Swapped("26031409153000") + test_pdu::Swapped("26031409153500") + "00";
+}
+
 // The console text with every date and time after "Begins at: " and " @ "
 // replaced by <time>.
 std::string Masked(const std::string& out) {
@@ -209,11 +229,34 @@ TEST_F(ListenTest, NotificationInTheMiddleOfAListingBreaksNeither) {
 }
 
 TEST_F(ListenTest, ThreePartMessageArrivingPartByPartIsJoined) {
-  GTEST_SKIP() << "needs long-15-16: joined reading";
+  GTEST_SKIP() << "needs long-15-16: joined reading behind the message-handler seam";
+  auto listener = Listen();
+  WaitForTheStart();
+  const std::vector<std::string> parts = {"Three parts, ", "one message, ", "joined."};
+  for (size_t i = 0; i < parts.size(); ++i) {
+    modem_.ReceiveMessage("SM", PartPdu(parts[i], 42, 3, static_cast<int>(i + 1)));
+    std::this_thread::sleep_for(200ms);
+    if (i + 1 < parts.size()) {
+      EXPECT_THAT(listener->Output(), Not(HasSubstr("SMS from"))) << "part " << i + 1 << " waits for the others";
+    }
+  }
+  EXPECT_TRUE(listener->WaitForOutput(": Three parts, one message, joined.\n", 2s)) << listener->Output();
+  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre()) << "every part deleted once the whole is handled";
+  EXPECT_EQ(Stop(*listener).exit_code, 0);
 }
 
 TEST_F(ListenTest, StatusReportIsLoggedAndDeleted) {
-  GTEST_SKIP() << "needs long-15-16: status reports in the Reports log";
+  GTEST_SKIP() << "needs long-15-16: status reports in the Reports log behind the message-handler seam";
+  auto listener = Listen();
+  WaitForTheStart();
+  modem_.ReceiveReport("SM", StatusReportPdu(7, "6591234567"));
+  ASSERT_TRUE(modem_.WaitForCommands(modem_.Commands().size() + 2, 2s));
+  std::this_thread::sleep_for(100ms);
+  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre());
+  EXPECT_THAT(program_.ReadLog("Reports_"), HasSubstr("6591234567"));
+  const RunResult r = Stop(*listener);
+  EXPECT_EQ(r.exit_code, 0) << r;
+  EXPECT_EQ(r.err, "");
 }
 
 TEST_F(ListenTest, SendOfAnotherCommandGoesThroughTheListener) {
