@@ -14,12 +14,16 @@
 //
 // HandOverOverhead: the built program sending one text to 1 and to 10
 // numbers, with the port its own (direct) and through a running listener
-// (handed); the difference per message.
+// (handed), each run from spawn to exit; medians, and the difference per
+// message.
 //
 // MemoryAfterMessages: the listener's resident memory after 100, 1,000 and
 // 10,000 messages handled, each stored and named while it listens.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -42,6 +46,8 @@
 #include "support/fake_modem.h"
 #include "support/program.h"
 #include "support/temp_dir.h"
+
+extern char** environ;
 
 namespace {
 
@@ -188,14 +194,34 @@ void IdleCpu(benchmark::State& state) {
 }
 BENCHMARK(IdleCpu)->Arg(60)->Arg(5)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
+// The program run to its end with nothing around it to wait on: spawned,
+// its output dropped, its end awaited by a blocking waitpid.
+double SendMs(const Program& program, const std::vector<std::string>& args) {
+  std::vector<std::string> words = {"quorvex"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  for (int fd : {0, 1, 2}) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
+  const auto start = Clock::now();
+  pid_t pid = 0;
+  int status = 0;
+  const bool ran = ::posix_spawn(&pid, program.binary().c_str(), &actions, nullptr, argv.data(), environ) == 0 &&
+                   ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  const double ms = Us(Clock::now() - start) / 1e3;
+  posix_spawn_file_actions_destroy(&actions);
+  return ran ? ms : -1;
+}
+
 double MedianSendMs(const Program& program, const FakeModem& modem, const std::string& numbers, int runs) {
   std::vector<double> ms;
   for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
-    const RunResult r = program.Run({"/action=send", modem.PortOption(), "/ccode=65", "/mobile=" + numbers,
-                                     "/msg=abc", "/quiet"});
-    if (r.exit_code != 0) return -1;
-    ms.push_back(Us(Clock::now() - start) / 1e3);
+    const double one = SendMs(program, {"/action=send", modem.PortOption(), "/ccode=65", "/mobile=" + numbers,
+                                        "/msg=abc", "/quiet"});
+    if (one < 0) return -1;
+    ms.push_back(one);
   }
   return Percentile(ms, 0.5);
 }

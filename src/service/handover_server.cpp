@@ -60,6 +60,7 @@ void HandOverServer::Accept() {
     c.opened_ms = loop_.clock().NowMs();
     platform::UnixStream* raw = c.stream.get();
     c.watch = loop_.AddWatch([raw] { return raw->Handle(); }, [this, id] { Serve(id); });
+    Serve(id);  // a sender writes its request as it connects: it is often here already
   }
 }
 

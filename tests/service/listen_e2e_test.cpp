@@ -308,7 +308,7 @@ TEST_F(ListenTest, ModemThatVanishesIsReopenedAndWhatWaitedIsDone) {
   auto listener = Listen();
   WaitForTheStart();  // a modem that goes in the middle of an exchange is noticed when it times out
   modem_.Vanish();
-  ASSERT_TRUE(listener->WaitForOutput("Link lost: ", 3s)) << listener->Output();
+  ASSERT_TRUE(listener->WaitForOutput("Link lost: hang-up\n", 3s)) << listener->Output();
   ASSERT_TRUE(listener->WaitForError("try 1 to reopen " + modem_.DeviceName() + " failed", 3s))
       << listener->Errors();
 
