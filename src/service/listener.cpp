@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kStarted = 0;
+constexpr int kStoppedBySignal = 0;  // it ran until it was told to stop
 constexpr int kCouldNotStart = 1;
 constexpr int64_t kFirstRetryMs = 1000;
 constexpr int64_t kLongestRetryMs = 30000;
@@ -59,7 +59,7 @@ int Listener::Run() {
   const uint32_t signal_watch = loop_.AddWatch([&signals] { return signals->Handle(); },
                                                [&signals] { signals->Drain(); });
 
-  int status = kStarted;
+  int status = kStoppedBySignal;
   {
     HandOverServer server(loop_, settings_.device_name);
     handler_ = factory_(out, [this] { return !Stopping() && LinkHealthy(); });
@@ -87,7 +87,7 @@ int Listener::Run() {
     handler_.reset();
   }
   loop_.RemoveWatch(signal_watch);
-  if (status == kStarted) out.Event(std::string("Stopped by ") + SignalName(signals->Raised()));
+  if (status == kStoppedBySignal) out.Event(std::string("Stopped by ") + SignalName(signals->Raised()));
   raised_ = nullptr;
   out_ = nullptr;
   return status;
