@@ -11,6 +11,7 @@ constexpr std::array<std::string_view, 13> kNamed = {
     "+CMTI:", "+CDSI:", "+CMT:", "+CDS:", "+CBM:", "+CREG:", "+CGREG:",
     "+CEREG:", "+CRING:", "+CLIP:", "+CUSD:", "+CIEV:", "RING",
 };
+constexpr size_t kLongestLine = 512;
 // Followed by a line of their own: the PDU.
 constexpr std::array<std::string_view, 3> kWithPdu = {"+CMT:", "+CDS:", "+CBM:"};
 
@@ -80,7 +81,8 @@ void UnsolicitedLines::TakeFromIdleText(std::string& text) {
     start = PastLineEnd(text, end);
   }
   text.erase(0, start);
-  if (!MayBecomeUnsolicited(text)) text.clear();
+  // No notice runs this long: noise without a line end never piles up.
+  if (text.size() > kLongestLine || !MayBecomeUnsolicited(text)) text.clear();
 }
 
 void UnsolicitedLines::StartReply(std::string command) {

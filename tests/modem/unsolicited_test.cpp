@@ -62,6 +62,9 @@ TEST(UnsolicitedTest, TextBetweenRepliesKeepsOnlyNoticesAndTheirUnfinishedStart)
   std::string late = "\r\nOK\r\n+CMGS: 1";
   lines.TakeFromIdleText(late);
   EXPECT_EQ(late, "") << "the rest of an old reply is dropped, unfinished or not";
+  std::string noise = "+CMTI: " + std::string(600, 'x');
+  lines.TakeFromIdleText(noise);
+  EXPECT_EQ(noise, "") << "no notice is that long";
 
   for (size_t i = 0; i < UnsolicitedLines::kMostKept + 5; ++i) {
     std::string one = "RING\r\n";
