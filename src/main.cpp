@@ -7,6 +7,7 @@
 #include "menu/menu.h"
 #include "platform/terminal.h"
 #include "platform/termination.h"
+#include "service/listen_action.h"
 
 int main(int argc, char** argv) {
   std::setlocale(LC_TIME, "");      // the console's date and time follow the locale
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   // Ctrl-C or a kill: the colours go back and the prompt starts on a fresh line.
   platform::EndOnTerminationSignals(
       terminal.IsTerminal() ? std::string(clsConsole::kResetSequence) + "\n" : std::string());
+  AddListenAction();
   if (argc == 2) {
     if (const int status = RunStandardOption(terminal, argv[1]); status >= 0) return status;
   }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <charconv>
 
 #include "console/console.h"
 #include "modem/reactions.h"
@@ -125,6 +126,8 @@ void clsCmdLine::ApplyOption(const std::string& key, const std::string& value) {
     retries_text_ = value;
   } else if (key == "parts=") {
     parts_text_ = value;
+  } else if (key == "poll=") {
+    poll_text_ = value;
   }
 }
 
@@ -190,6 +193,11 @@ bool clsCmdLine::VerifyOK() {
     // Refused before the link opens: an unknown reaction would read and
     // delete every message without showing or keeping it.
     if (!IsKnownReaction(reaction_)) err_msg_ += "Invalid reaction (dump, file, run <program>)\n";
+  } else if (action_ == "listen") {
+    if (!IsKnownReaction(reaction_)) err_msg_ += "Invalid reaction (dump, file, run <program>)\n";
+    if (!TakePoll()) err_msg_ += "Invalid poll (10-3600)\n";
+    // The infrared link is opened for each exchange: nothing can arrive on it.
+    if (device_name_ == "IR") err_msg_ += "Invalid port for listen (a serial device)\n";
   }
   return err_msg_.empty();
 }
@@ -206,6 +214,17 @@ void clsCmdLine::VerifyRetries() {
   }
   if (!err_msg_.empty() && !err_msg_.ends_with("\n")) err_msg_ += "\n";
   err_msg_ += "Invalid retries (0-5)\n";
+}
+
+// Whole seconds, 10 to 3600; absent means the default.
+bool clsCmdLine::TakePoll() {
+  if (!poll_text_) return true;
+  const std::string value = text::Trim(*poll_text_);
+  int32_t seconds = 0;
+  const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+  if (ec != std::errc() || ptr != value.data() + value.size() || seconds < 10 || seconds > 3600) return false;
+  poll_seconds_ = seconds;
+  return true;
 }
 
 std::string clsCmdLine::HelpText() {

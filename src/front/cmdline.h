@@ -8,6 +8,8 @@
 
 class clsCmdLine {
  public:
+  static constexpr int32_t kDefaultPollSeconds = 60;
+
   clsCmdLine();  // reads the default port from the settings store
 
   void SetCmdLine(std::string cmdline) { cmdline_ = std::move(cmdline); }
@@ -31,6 +33,8 @@ class clsCmdLine {
   const std::string& ReadSMSMem() const { return read_sms_mem_; }
   const std::string& FileName() const { return file_name_; }
   int32_t MsgFormat() const { return msg_format_; }
+  // Seconds between two listings of a listen (/poll=); valid after VerifyOK.
+  int32_t PollSeconds() const { return poll_seconds_; }
   int32_t BaudRate() const { return baud_rate_; }
   int Retries() const { return retries_; }  // of send and sendlog; 0-5 once VerifyOK passed
   std::string StopBits() const { return std::to_string(stop_bits_); }
@@ -54,6 +58,7 @@ class clsCmdLine {
   void SetRecipients(const std::string& value);
   void StoreCountryCode(const std::string& value);
   void VerifyRetries();
+  bool TakePoll();
 
   std::string cmdline_;
   std::string device_name_;
@@ -74,6 +79,8 @@ class clsCmdLine {
   bool queue_output_ = false;
   bool port_given_ = false;
   std::string read_sms_mem_ = "SM";
+  std::optional<std::string> poll_text_;  // as given
+  int32_t poll_seconds_ = kDefaultPollSeconds;
   std::string file_name_;
   std::optional<std::string> retries_text_;  // as given; VerifyOK converts it
   int retries_ = 0;

@@ -76,12 +76,13 @@ int Main(Terminal& terminal, const std::string& raw_command_line, const MenuFunc
   const std::string line = text::Trim(raw_command_line);
   int status;
   if (line.find(" /") != std::string::npos) {
+    bool waits_for_enter = true;
     try {
-      status = RunCommand(line, loop);
+      status = RunCommand(line, loop, &waits_for_enter);
     } catch (const std::exception&) {
       status = kExitActionFailed;  // the command ended early; Main goes on
     }
-    if (console.Output()) {
+    if (console.Output() && waits_for_enter) {
       console.ConsolePrint("\nPress ENTER to quit\n");
       try {
         console.ConsoleRead();

@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "front/cmdline.h"
 #include "front/link_setup.h"
+#include "front/send_handover.h"
 #include "modem/at.h"
 #include "modem/operations.h"
 #include "platform/event_loop.h"
@@ -67,21 +68,52 @@ int DispatchQueue(const clsCmdLine& o) {
   return Status(QueueMessage(request));
 }
 
-int Dispatch(clsAT& at, clsCmdLine& options) {
+std::map<std::string, ExtraAction>& ExtraActions() {
+  static std::map<std::string, ExtraAction> actions;
+  return actions;
+}
+
+// A send for a device that a listener holds goes through the listener; the
+// answer is shown as if this command had sent. False when no listener took
+// it, and this command sends itself.
+bool SentByListener(const clsCmdLine& o, int& status) {
+  const std::string& action = o.Action();
+  if ((action != "send" && action != "sendlog") || o.DeviceName() == "IR") return false;
+  const HandOver handed = HandOverSend(SendRequestOf(o, LinkSetup{}));
+  if (!handed.taken) return false;
+  Console->ConsolePrint(handed.output);
+  std::string_view problems = handed.problems;
+  while (!problems.empty()) {
+    const size_t end = problems.find('\n');
+    std::string_view line = problems.substr(0, end);
+    if (line.starts_with("quorvex: ")) line.remove_prefix(9);
+    Console->ReportProblem(line);
+    problems.remove_prefix(end == std::string_view::npos ? problems.size() : end + 1);
+  }
+  status = Status(handed.ok);
+  return true;
+}
+
+int Dispatch(clsAT& at, clsCmdLine& options, EventLoop& loop) {
   const std::string& action = options.Action();
   if (action == "about") {
     Console->ConsolePrint(AboutText());
     return kExitOk;
   }
   if (action == "queue" || (options.QueueOutput() && IsSend(action))) return DispatchQueue(options);
+  if (const auto extra = ExtraActions().find(action); extra != ExtraActions().end())
+    return extra->second.run(options, at, loop);
   const auto link_action = LinkActions().find(action);
   const bool init = action == "init";
   if (!init && !IsSend(action) && link_action == LinkActions().end()) {  // runs nothing; stdout stays as it was
     std::string names = "init, about, queue, send, sendlog";
     for (const auto& [name, run] : LinkActions()) names += ", " + name;
+    for (const auto& [name, run] : ExtraActions()) names += ", " + name;
     Console->ReportProblem("unknown action \"" + action + "\" (the actions are " + names + ")");
     return kExitBadCommand;
   }
+  // A listener that holds the device sends for us, PIN and network included.
+  if (int status = 0; SentByListener(options, status)) return status;
 
   const LinkSetup setup = ReadLinkSetup(options.DeviceName(), IsSend(action));
   if (!setup.usable) return kExitActionFailed;
@@ -105,7 +137,9 @@ std::string AboutText() {
          "." + std::to_string(kVersionRevision) + "\nVisit " + kWebAddress + "\n";
 }
 
-int RunCommand(const std::string& cmdline, EventLoop& loop) {
+void AddAction(const std::string& name, ExtraAction action) { ExtraActions()[name] = std::move(action); }
+
+int RunCommand(const std::string& cmdline, EventLoop& loop, bool* waits_for_enter) {
   clsCmdLine options;
   options.SetCmdLine(cmdline);
   try {
@@ -121,6 +155,9 @@ int RunCommand(const std::string& cmdline, EventLoop& loop) {
   const auto stored = [&options](int status) {
     return status == kExitOk && options.SettingNotStored() ? kExitActionFailed : status;
   };
+  if (const auto extra = ExtraActions().find(options.Action());
+      waits_for_enter != nullptr && extra != ExtraActions().end())
+    *waits_for_enter = extra->second.waits_for_enter;
 
   if (options.HelpOutput()) {
     Console->ConsolePrint(options.HelpText());
@@ -135,5 +172,5 @@ int RunCommand(const std::string& cmdline, EventLoop& loop) {
   clsAT at(loop);  // released before the timers stop, closing the port
   at.SetDelay(static_cast<int16_t>(ConvertToInteger(options.Delay(), INT16_MIN, INT16_MAX, "clsCmdLine")));
   at.SetDeviceName(options.DeviceName());
-  return stored(Dispatch(at, options));
+  return stored(Dispatch(at, options, loop));
 }

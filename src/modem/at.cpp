@@ -134,9 +134,14 @@ clsAT::Exchanged clsAT::Exchange(const std::string& command, const std::string& 
   last_command_ = terminator.find(kEndOfMessage) != std::string::npos ? "the message" : command;
   last_limit_ = limit_seconds;
   Exchanged exchanged{Outcome::kTimeOut, {}};
+  const uint64_t unsolicited_before = unsolicited_.Seen();
   try {
-    if (!CommPort) {
+    if (device_name_ == "IR" && !CommPort) {
       exchanged = ExchangeInfrared(command, terminator, wait_for);
+    } else if (!CommPort) {
+      // A serial port that is closed (the link was lost) answers nothing; it
+      // never falls through to the infrared link.
+      RxBuffer.clear();
     } else {
       // A PDU continues the AT+CMGS before it, whatever became of that: the
       // modem may be waiting for it, so it is not brought back in between.
@@ -152,6 +157,9 @@ clsAT::Exchanged clsAT::Exchange(const std::string& command, const std::string& 
     state_unknown_ = true;
     exchanged = {Outcome::kTimeOut, RxBuffer};
   }
+  if (exchanged.outcome == Outcome::kTimeOut) ++time_outs_;
+  const bool heard = !exchanged.reply.empty() || unsolicited_.Seen() != unsolicited_before;
+  silent_in_a_row_ = exchanged.outcome == Outcome::kTimeOut && !heard ? silent_in_a_row_ + 1 : 0;
   last_outcome_ = exchanged.outcome;
   return exchanged;
 }
@@ -167,6 +175,12 @@ std::string clsAT::FailureReason() const {
     return last_command_ + " answered " + trimmed + (meaning.empty() ? "" : " (" + std::string(meaning) + ")");
   }
   return last_command_ + " failed";
+
+}
+
+std::deque<std::string> clsAT::TakeUnsolicited() {
+  if (CommPort) unsolicited_.TakeFromIdleText(RxBuffer);
+  return unsolicited_.Take();
 }
 
 clsAT::Exchanged clsAT::ExchangeSerial(const std::string& command, const std::string& terminator,
@@ -181,12 +195,16 @@ clsAT::Exchanged clsAT::WriteAndWait(const std::string& command, const std::stri
   // with the rest of the old text and can neither satisfy nor fail this wait.
   CommPort->ReadWaiting();
   SecondsTick = 0;
-  RxBuffer.clear();
+  // The old text's unsolicited lines are kept; the rest is dropped.
+  unsolicited_.TakeFromIdleText(RxBuffer);
+  unsolicited_.StartReply(command);
   if (LinkLost() || !CommPort->CommOutput(command) || !CommPort->CommOutput(terminator) || LinkLost())
     return {Outcome::kTimeOut, RxBuffer};
   ReplyScanner scanner(wait_for);
   do {
     loop_.RunPending();
+    // A line taken out moves the text under the scanner: it looks again.
+    if (unsolicited_.TakeFromReply(RxBuffer)) scanner = ReplyScanner(wait_for);
     switch (scanner.Scan(RxBuffer)) {
       case ReplyScanner::Found::kReply: return {Outcome::kReply, RxBuffer};
       case ReplyScanner::Found::kError: return {Outcome::kError, RxBuffer};

@@ -8,9 +8,15 @@
 // the command, or waiting for a PDU): the next exchange that starts a new
 // command first brings it back to a known state, so a late reply is never
 // taken for the reply to a later command.
+// Unsolicited result codes never reach a reply: the exchange takes them out,
+// with those that came between exchanges, and keeps them for
+// TakeUnsolicited.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
+
+#include "modem/unsolicited.h"
 
 class EventLoop;
 
@@ -48,6 +54,15 @@ class clsAT {
   // batch) could not be written; stderr has said why.
   bool RecordsLost() const { return records_lost_; }
   bool InitPhone();
+
+  // The unsolicited lines that came since the last call, oldest first: those
+  // taken out of replies and those received since the last exchange (what
+  // the port holds is received when the event loop lets events run).
+  std::deque<std::string> TakeUnsolicited();
+  // Exchanges in a row that ended without a byte from the modem, and the
+  // time-outs so far: how the link's health shows.
+  int SilentInARow() const { return silent_in_a_row_; }
+  uint32_t TimeOuts() const { return time_outs_; }
 
   bool SendPDU();                                 // message submission
   // The <mr> of the last "+CMGS: <mr>" that SendPDU got, digits only; ""
@@ -121,4 +136,7 @@ class clsAT {
   std::function<bool(clsAT&)> link_check_;
   bool state_unknown_ = false;  // an exchange timed out; not yet brought back
   bool link_lost_reported_ = false;
+  UnsolicitedLines unsolicited_;
+  int silent_in_a_row_ = 0;
+  uint32_t time_outs_ = 0;
 };

@@ -9,7 +9,6 @@
 
 namespace {
 
-
 // What the modem answered to `command`, a line each: its information lines
 // (the echo, empty lines and a bare OK or ERROR left out), and an error
 // result with a number ("+CME ERROR: 10") followed by its meaning in words.

@@ -43,6 +43,7 @@ void dwComm::RequireOpen() const {
 void dwComm::OpenComm(const std::string& CommDeviceName, std::optional<int32_t>, std::optional<int32_t>) {
   if (device_) CloseComm();
   device_name_ = CommDeviceName;
+  link_fault_.clear();
   line_ends_ = LineEndNormaliser();
   open_error_ = 0;
   link_fault_.clear();
@@ -234,6 +235,8 @@ void dwComm::GetCommTimeouts() {
 }
 
 bool dwComm::SetCommTimeouts() { return device_ && device_->SetTimeouts(timeouts_); }
+
+// The first fault names the link's end; what follows from it adds nothing.
 
 bool dwComm::ModemStatusBit(uint32_t bit) {
   RequireOpen();

@@ -119,6 +119,7 @@ class dwComm {
   std::string device_name_;
   int open_error_ = 0;
   std::string pending_output_;
+  std::string link_fault_;
   LineEndNormaliser line_ends_;
   std::array<char, kChunk + 1> read_buffer_{};
   std::array<char, kChunk + 1> write_buffer_{};
@@ -127,5 +128,4 @@ class dwComm {
   std::array<bool, 3> io_pending_{};
   uint32_t bytes_read_ = 0;
   uint32_t event_flags_ = 0;
-  std::string link_fault_;
 };

@@ -6,13 +6,10 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -90,32 +87,6 @@ bool Parse(int argc, char** argv, Options& o) {
   return true;
 }
 
-// Points `link` at `target`: a new link is made beside it and renamed over
-// it, so a reader never finds the path missing. Only a symbolic link (or
-// nothing) is replaced; a file or folder standing there is kept.
-bool MakeLink(const std::string& link, const std::string& target) {
-  struct stat st;
-  if (::lstat(link.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
-    std::cerr << "fake_modem: " << link << " exists and is not a symbolic link\n";
-    return false;
-  }
-  const std::string fresh = link + ".new-" + std::to_string(::getpid());
-  if (::symlink(target.c_str(), fresh.c_str()) != 0 || ::rename(fresh.c_str(), link.c_str()) != 0) {
-    std::cerr << "fake_modem: cannot link " << link << ": " << std::strerror(errno) << "\n";
-    ::unlink(fresh.c_str());
-    return false;
-  }
-  return true;
-}
-
-// Removes the link only while it still points at our terminal: a modem
-// started after us may have taken the path over.
-void RemoveLink(const std::string& link, const std::string& target) {
-  char buf[4096];
-  const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf);
-  if (n > 0 && std::string(buf, static_cast<size_t>(n)) == target) ::unlink(link.c_str());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -155,7 +126,10 @@ int main(int argc, char** argv) {
     modem.AddFault("", Fault::Delay(milliseconds(options.delay_ms)));
     modem.AddFault("", Fault::Delay(milliseconds(options.delay_ms)).AfterPdu());
   }
-  if (!options.link.empty() && !MakeLink(options.link, modem.SlavePath())) return 1;
+  if (std::string why; !options.link.empty() && !PointLinkAt(options.link, modem.SlavePath(), why)) {
+    std::cerr << "fake_modem: " << why << "\n";
+    return 1;
+  }
 
   std::cout << modem.SlavePath() << std::endl;
 
@@ -171,7 +145,7 @@ int main(int argc, char** argv) {
       if (read(STDIN_FILENO, buf, sizeof buf) <= 0) break;
     }
   }
-  if (!options.link.empty()) RemoveLink(options.link, modem.SlavePath());
+  if (!options.link.empty()) RemoveLinkTo(options.link, modem.SlavePath());
   if (options.verbose) {
     for (const std::string& c : modem.Commands()) std::cerr << c << "\n";
   }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "support/program.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ class Port {
     if (fd_ >= 0) ::close(fd_);
   }
   bool is_open() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
   void Write(std::string_view bytes) { ASSERT_EQ(::write(fd_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
   // Reads until `size` bytes came or `limit` passed.
   std::string Read(size_t size, milliseconds limit = milliseconds(3000)) {
@@ -160,6 +162,46 @@ TEST(FakeModemTest, ServesTheRealProgram) {
   EXPECT_EQ(modem.Commands(), (std::vector<std::string>{"ATZ", "ATE0", "AT+CMGF=0"})) << r;
   EXPECT_EQ(modem.Received(), "ATZ\rATE0\rAT+CMGF=0\r");
   EXPECT_NE(r.out.find("GSM Modem/phone IS initialised"), std::string::npos) << r;
+}
+
+TEST(FakeModemTest, NewMessageIsStoredAndNamedOnTheLine) {
+  FakeModem modem;
+  modem.SetEcho(false);
+  modem.AddMessage("SM", 1, MessageStatus::kRead, "00");
+  Port port(modem.SlavePath());
+  port.Write("AT+CNMI=2,1,0,2,0\r");
+  EXPECT_EQ(port.Read(6), "\r\nOK\r\n");
+  EXPECT_EQ(modem.ReceiveMessage("SM", "0011"), 2) << "the first free index";
+  EXPECT_EQ(port.Read(17), "\r\n+CMTI: \"SM\",2\r\n");
+  EXPECT_EQ(modem.ReceiveReport("ME", "0022"), 1);
+  EXPECT_EQ(port.Read(17), "\r\n+CDSI: \"ME\",1\r\n");
+  ASSERT_EQ(modem.Messages("SM").size(), 2u);
+  EXPECT_EQ(modem.Messages("SM")[1].status, MessageStatus::kUnread);
+}
+
+TEST(FakeModemTest, VanishesAndReturnsBehindItsLink) {
+  ScopedTempDir dir;
+  const std::string link = dir.Path("modem");
+  FakeModem modem(link);
+  modem.AddMessage("SM", 4, MessageStatus::kUnread, "00");
+  EXPECT_EQ(modem.DevicePath(), link);
+  EXPECT_EQ(modem.PortOption(), "/port=" + link);
+  {
+    Port port(link);
+    ASSERT_TRUE(port.is_open());
+    modem.Vanish();
+    pollfd p{port.fd(), POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 1000), 1);
+    EXPECT_TRUE(p.revents & POLLHUP) << "the open line hangs up";
+    EXPECT_FALSE(Port(link).is_open()) << "and the path is gone";
+    EXPECT_EQ(modem.ReceiveMessage("SM", "0011"), 1) << "still stored while away, unnamed";
+  }
+  modem.Return();
+  Port port(link);
+  ASSERT_TRUE(port.is_open());
+  port.Write("AT\r");
+  EXPECT_EQ(port.Read(9), "AT\r\r\nOK\r\n") << "powered on afresh: echo on";
+  EXPECT_EQ(modem.Messages("SM").size(), 2u) << "the memories stay";
 }
 
 }  // namespace

@@ -92,6 +92,26 @@ TEST_F(InterpreterTest, ListsUnreadOnceThenAllAndDeletes) {
   EXPECT_EQ(storage.Messages("SM")[0].index, 1);
 }
 
+TEST_F(InterpreterTest, ReadsOneMessageAndNamesNewOnesOnlyWhenAsked) {
+  storage.PutMessage("SM", {2, MessageStatus::kUnread, kDeliver});
+  modem.SetEcho(false);
+  EXPECT_EQ(Say("AT+CMGR=2\r"), "\r\n+CMGR: 0,,30\r\n" + kDeliver + "\r\n\r\nOK\r\n");
+  EXPECT_EQ(Say("AT+CMGR=2\r"), "\r\n+CMGR: 1,,30\r\n" + kDeliver + "\r\n\r\nOK\r\n") << "now read";
+  EXPECT_EQ(Say("AT+CMGR=3\r"), "\r\n+CMS ERROR: 321\r\n");
+
+  EXPECT_EQ(modem.Notice("SM", 2, false), "") << "no notices until AT+CNMI asks";
+  EXPECT_EQ(Say("AT+CNMI=2,1,0,2,0\rAT+CNMI?\r"), "\r\nOK\r\n\r\n+CNMI: 2,1,0,2,0\r\n\r\nOK\r\n");
+  EXPECT_EQ(modem.Notice("SM", 2, false), "\r\n+CMTI: \"SM\",2\r\n");
+  EXPECT_EQ(modem.Notice("ME", 5, true), "\r\n+CDSI: \"ME\",5\r\n");
+  EXPECT_EQ(Say("AT+CNMI=2,2,0,1,0\r"), "\r\n+CMS ERROR: 303\r\n") << "messages and reports routed: not here";
+  EXPECT_EQ(Say("AT+CNMI=2,1\r"), "\r\nOK\r\n");
+  EXPECT_EQ(modem.Notice("ME", 5, true), "") << "reports no longer named";
+
+  modem.Restart();
+  EXPECT_EQ(modem.Notice("SM", 2, false), "");
+  EXPECT_TRUE(modem.Echo());
+}
+
 TEST_F(InterpreterTest, MemoriesAreSeparate) {
   storage.PutMessage("ME", {7, MessageStatus::kUnread, kDeliver});
   modem.SetEcho(false);

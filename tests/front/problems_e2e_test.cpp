@@ -55,7 +55,7 @@ TEST(ProblemLinesTest, EachFailureSaysWhatAndWhyOnStderrAlsoUnderQuiet) {
        "a name that is no port"},
       {{"/action=frobnicate"}, kQuit, 2,
        "quorvex: unknown action \"frobnicate\" (the actions are init, about, queue, send, sendlog, at, exportphone, exportsim, "
-       "importphone, importsim, read, readall, status)\n",
+       "importphone, importsim, read, readall, status, listen)\n",
        "unknown action"},
       {{"/baud=fast", "/action=about"}, kQuit, 2, "quorvex: /baud=fast is not a number\n", "bad /baud="},
       {{"/stopbits=300", "/action=init"}, kQuit, 2, "quorvex: /stopbits=300 is out of range\n", "bad /stopbits="},

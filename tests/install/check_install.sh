@@ -15,12 +15,24 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 rm -f "$prefix.log"
 page=$prefix/share/man/man1/quorvex.1
 example=$prefix/share/doc/quorvex/quorvex.ini.example
+unit=$prefix/lib/systemd/system/quorvex@.service
 
 case $mode in
 files)
   [ -x "$prefix/bin/quorvex" ] || fail "bin/quorvex missing or not executable"
   [ -f "$page" ] || fail "share/man/man1/quorvex.1 missing"
   [ -f "$example" ] || fail "share/doc/quorvex/quorvex.ini.example missing"
+  [ -f "$unit" ] || fail "lib/systemd/system/quorvex@.service missing"
+  # The unit starts the installed program on the instance's device and
+  # comes back after a failure.
+  grep -qx "ExecStart=$prefix/bin/quorvex /port=/dev/%I /action=listen" "$unit" || fail "unit: $(grep ExecStart "$unit")"
+  grep -qx "Restart=on-failure" "$unit" || fail "unit does not restart on failure"
+  if command -v systemd-analyze >/dev/null; then
+    # Loads the unit as systemd would; only its man page, not installed
+    # system-wide here, may be missing.
+    out=$(systemd-analyze verify "$unit" 2>&1 | grep -v "Command 'man quorvex(1)'") || true
+    [ -z "$out" ] || fail "systemd-analyze: $out"
+  fi
   # The installed program runs; its folder is writable here, so it is the data folder.
   out=$(env -u QUORVEX_HOME "$prefix/bin/quorvex" --version </dev/null) || fail "quorvex --version: status $?"
   [[ $out == *"Folder: $prefix/bin"* ]] || fail "quorvex --version printed: $out"
@@ -29,7 +41,7 @@ files)
     grep -q "^; *$key" "$example" || fail "no comment explains $key"
   done
   live=$(grep -v '^[;#]' "$example" | grep -v '^\[' | grep -v '^$') && fail "uncommented lines: $live"
-  echo "installed: bin/quorvex, share/man/man1/quorvex.1, share/doc/quorvex/quorvex.ini.example"
+  echo "installed: bin/quorvex, share/man/man1/quorvex.1, share/doc/quorvex/quorvex.ini.example, lib/systemd/system/quorvex@.service"
   ;;
 man)
   if command -v groff >/dev/null; then

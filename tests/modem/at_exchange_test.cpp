@@ -149,6 +149,42 @@ TEST_F(ExchangeTest, OldTextNeitherSatisfiesNorFailsTheNextWait) {
   }
 }
 
+TEST_F(ExchangeTest, NoticesAreTakenOutOfRepliesAndKeptFromBetweenThem) {
+  modem_.SetEcho(false);
+  auto at = OpenSerial(modem_);
+  // In the middle of the reply, over three reads.
+  modem_.AddFault("AT+CSQ", Fault::Raw("\r\n+CSQ: 21,99\r\n\r\n+CMTI: \"SM\",1\r\n\r\nOK\r\n").SplitInto(3, 20ms));
+  EXPECT_EQ(Exchange(*at, "AT+CSQ"), 0);
+  EXPECT_EQ(RxBuffer, "\r\n+CSQ: 21,99\r\n\r\nOK\r\n");
+
+  // Between two exchanges: kept, where old text is dropped.
+  modem_.Send("\r\n+CMTI: \"ME\",2\r\n");
+  ASSERT_TRUE(waiter_.Wait(CommPort->ReadyHandle(), 2000));
+  EXPECT_EQ(Exchange(*at, "AT"), 0);
+  EXPECT_EQ(RxBuffer, "\r\nOK\r\n");
+  EXPECT_EQ(at->TakeUnsolicited(), (std::deque<std::string>{"+CMTI: \"SM\",1", "+CMTI: \"ME\",2"}));
+  EXPECT_TRUE(at->TakeUnsolicited().empty());
+}
+
+TEST_F(ExchangeTest, ExchangesWithoutAByteInARowAreCounted) {
+  modem_.SetEcho(false);
+  modem_.AddFault("AT+CSQ", Fault::Silence());
+  auto at = OpenSerial(modem_);
+  at->SetTimeLimit(0);
+  for (int silent = 1; silent <= 2; ++silent) {
+    EXPECT_EQ(Exchange(*at, "AT+CSQ"), -2);
+    EXPECT_EQ(at->SilentInARow(), silent);
+  }
+  EXPECT_EQ(at->TimeOuts(), 2u);
+  at->SetTimeLimit(2);
+  EXPECT_EQ(Exchange(*at, "AT"), 0);
+  EXPECT_EQ(at->SilentInARow(), 0) << "an answer ends the run";
+
+  CommPort.reset();  // the link was lost: a serial device never falls to the infrared link
+  EXPECT_EQ(Exchange(*at, "AT"), -2);
+  EXPECT_EQ(RxBuffer, "");
+}
+
 TEST_F(ExchangeTest, InitPhoneSendsItsThreeCommandsOnTheConfiguredPort) {
   clsAT at(loop_);
   at.SetDeviceName("COM" + modem_.SlavePath());

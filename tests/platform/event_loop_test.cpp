@@ -112,4 +112,21 @@ TEST_F(EventLoopTest, LateRunsDoNotStretchThePeriod) {
   EXPECT_LT(clock.now, 1000 + 10100) << "ten ticks end near ten periods, not ten periods plus the delays";
 }
 
+TEST_F(EventLoopTest, IdleWaitEndsOnEventsOnlyAndLeavesTimersForLater) {
+  int ticks = 0;
+  loop.SetTimer(100, [&] { ++ticks; });
+  Waitable device{7};
+  loop.SetReadySource([&] { return &device; }, [&] { log.push_back("ready"); });
+
+  loop.WaitForEvents(5000);
+  EXPECT_EQ(waiter.waits, std::vector<int>{5000}) << "the timer does not cut it short";
+  EXPECT_EQ(ticks, 0);
+  loop.RunPending();
+  EXPECT_EQ(ticks, 1) << "due once, the missed ticks not made up";
+
+  waiter.ready_after_ms = 7;
+  loop.WaitForEvents(5000);
+  EXPECT_EQ(log, std::vector<std::string>{"ready"});
+}
+
 }  // namespace

@@ -40,6 +40,7 @@ inline std::string Septets(const std::string& utf8) {
       case '@': out += '\x00'; continue;
       case '$': out += '\x02'; continue;
       case '_': out += '\x11'; continue;
+      case '\n': out += '\n'; continue;  // line feed: the same code
       case '^': out += "\x1b\x14"; continue;
       case '{': out += "\x1b\x28"; continue;
       case '}': out += "\x1b\x29"; continue;

@@ -8,14 +8,116 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
-FakeModem::FakeModem() {
+bool PointLinkAt(const std::string& link, const std::string& target, std::string& why) {
+  struct stat st;
+  if (::lstat(link.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+    why = link + " exists and is not a symbolic link";
+    return false;
+  }
+  const std::string fresh = link + ".new-" + std::to_string(::getpid());
+  if (::symlink(target.c_str(), fresh.c_str()) != 0 || ::rename(fresh.c_str(), link.c_str()) != 0) {
+    why = "cannot link " + link + ": " + std::strerror(errno);
+    ::unlink(fresh.c_str());
+    return false;
+  }
+  return true;
+}
+
+void RemoveLinkTo(const std::string& link, const std::string& target) {
+  char buf[4096];
+  const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf);
+  if (n > 0 && std::string(buf, static_cast<size_t>(n)) == target) ::unlink(link.c_str());
+}
+
+FakeModem::FakeModem() { Init(); }
+
+FakeModem::FakeModem(std::string link_path) : link_path_(std::move(link_path)) { Init(); }
+
+void FakeModem::Init() {
+  pty_ = std::make_unique<PseudoTerminal>();
   if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("fake modem: pipe");
+  std::string why;
+  if (!link_path_.empty() && !PointLinkAt(link_path_, pty_->slave_path(), why))
+    throw std::runtime_error("fake modem: " + why);
   watch_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (watch_ >= 0) ::inotify_add_watch(watch_, SlavePath().c_str(), IN_OPEN | IN_CLOSE);
+  if (watch_ >= 0) ::inotify_add_watch(watch_, pty_->slave_path().c_str(), IN_OPEN | IN_CLOSE);
   thread_ = std::thread([this] { Serve(); });
+}
+
+std::string FakeModem::SlavePath() const {
+  std::lock_guard lock(mutex_);
+  return pty_ ? pty_->slave_path() : "";
+}
+
+int FakeModem::ReceiveMessage(const std::string& memory, std::string pdu) {
+  return Receive(memory, std::move(pdu), false);
+}
+
+int FakeModem::ReceiveReport(const std::string& memory, std::string pdu) {
+  return Receive(memory, std::move(pdu), true);
+}
+
+int FakeModem::Receive(const std::string& memory, std::string pdu, bool report) {
+  int index = 1;
+  {
+    std::lock_guard lock(mutex_);
+    for (const StoredMessage& m : storage_.Messages(memory)) {
+      if (m.index != index) break;
+      ++index;
+    }
+    if (index > ModemStorage::kMessageCapacity) return -1;
+    storage_.PutMessage(memory, {index, MessageStatus::kUnread, std::move(pdu)});
+    if (!vanished_) outbox_ += interpreter_.Notice(memory, index, report);
+  }
+  Wake();
+  return index;
+}
+
+void FakeModem::Vanish() {
+  std::unique_lock lock(mutex_);
+  vanish_asked_ = true;
+  lock.unlock();
+  Wake();
+  lock.lock();
+  changed_.wait(lock, [&] { return vanished_ || stopping_; });
+}
+
+void FakeModem::Return() {
+  std::unique_lock lock(mutex_);
+  return_asked_ = true;
+  lock.unlock();
+  Wake();
+  lock.lock();
+  changed_.wait(lock, [&] { return !vanished_ || stopping_; });
+}
+
+// Runs between two polls of the serving thread, so no descriptor it waits
+// on closes under it.
+void FakeModem::ApplyPower() {
+  std::unique_lock lock(mutex_);
+  if (vanish_asked_ && !vanished_) {
+    if (!link_path_.empty()) RemoveLinkTo(link_path_, pty_->slave_path());
+    pty_.reset();
+    outbox_.clear();
+    vanished_ = true;
+  }
+  if (return_asked_ && vanished_) {
+    pty_ = std::make_unique<PseudoTerminal>();
+    std::string why;
+    if (!link_path_.empty()) PointLinkAt(link_path_, pty_->slave_path(), why);
+    if (watch_ >= 0) ::inotify_add_watch(watch_, pty_->slave_path().c_str(), IN_OPEN | IN_CLOSE);
+    interpreter_.Restart();
+    vanished_ = false;
+  }
+  vanish_asked_ = return_asked_ = false;
+  lock.unlock();
+  changed_.notify_all();
 }
 
 FakeModem::~FakeModem() {
@@ -26,6 +128,7 @@ FakeModem::~FakeModem() {
   changed_.notify_all();
   Wake();
   thread_.join();
+  if (!link_path_.empty() && pty_) RemoveLinkTo(link_path_, pty_->slave_path());
   ::close(wake_[0]);
   ::close(wake_[1]);
   if (watch_ >= 0) ::close(watch_);
@@ -178,10 +281,11 @@ size_t FakeModem::BytesFromProgram() const {
   // The kernel moves what the program wrote to our side of the pty on a
   // worker of its own; a poll waits for that move, a byte count alone
   // would miss what is still under way.
-  pollfd fd{pty_.master(), POLLIN, 0};
+  if (!pty_ || pty_->master() < 0) return taken_;
+  pollfd fd{pty_->master(), POLLIN, 0};
   ::poll(&fd, 1, 0);
   int waiting = 0;
-  if (::ioctl(pty_.master(), FIONREAD, &waiting) != 0) waiting = 0;
+  if (::ioctl(pty_->master(), FIONREAD, &waiting) != 0) waiting = 0;
   return taken_ + static_cast<size_t>(waiting);
 }
 
@@ -195,13 +299,19 @@ void FakeModem::Send(std::string bytes) {
 
 void FakeModem::FlushLine() {
   std::lock_guard lock(mutex_);
-  ::tcflush(pty_.slave(), TCIFLUSH);
+  if (pty_) ::tcflush(pty_->slave(), TCIFLUSH);
 }
 
 void FakeModem::Serve() {
   char buf[4096];
   for (;;) {
-    pollfd fds[3] = {{pty_.master(), POLLIN, 0}, {wake_[0], POLLIN, 0}, {watch_, POLLIN, 0}};
+    ApplyPower();
+    int master;
+    {
+      std::lock_guard lock(mutex_);
+      master = pty_ ? pty_->master() : -1;
+    }
+    pollfd fds[3] = {{master, POLLIN, 0}, {wake_[0], POLLIN, 0}, {watch_, POLLIN, 0}};
     if (::poll(fds, watch_ >= 0 ? 3 : 2, -1) < 0 && errno != EINTR) return;
     // Opens and closes first: they came before any command read with them.
     if (watch_ >= 0 && (fds[2].revents & POLLIN)) ReadLinkEvents();
@@ -215,12 +325,12 @@ void FakeModem::Serve() {
       while (::read(wake_[0], buf, sizeof buf) > 0) {
       }
     }
-    if (!unasked.empty()) WriteAll(unasked);
-    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+    if (!unasked.empty() && master >= 0) WriteAll(unasked);
+    if (master >= 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
       // Read and counted under one lock, so BytesFromProgram never sees
       // bytes that have left the line but are not yet counted.
       std::unique_lock lock(mutex_);
-      const ssize_t n = ::read(pty_.master(), buf, sizeof buf);
+      const ssize_t n = ::read(master, buf, sizeof buf);
       if (n > 0) {
         taken_ += static_cast<size_t>(n);
         if (register_at_ && std::chrono::steady_clock::now() >= *register_at_) {
@@ -254,7 +364,7 @@ void FakeModem::Deliver(const std::vector<ModemOutput>& outputs) {
 // skips the closed descriptor, so the serving loop only waits to stop.
 void FakeModem::HangUp() {
   std::lock_guard lock(mutex_);
-  pty_.CloseMaster();
+  if (pty_) pty_->CloseMaster();
 }
 
 bool FakeModem::Pause(milliseconds wait) {
@@ -271,8 +381,9 @@ void FakeModem::WriteAll(std::string_view bytes) {
       // time no later than their arrival. The master does not block, and
       // holding the lock keeps FlushLine() from cutting in between.
       std::lock_guard lock(mutex_);
+      if (!pty_) return;
       last_write_ = std::chrono::steady_clock::now();
-      n = ::write(pty_.master(), bytes.data(), bytes.size());
+      n = ::write(pty_->master(), bytes.data(), bytes.size());
     }
     if (n > 0) {
       bytes.remove_prefix(static_cast<size_t>(n));
@@ -280,7 +391,13 @@ void FakeModem::WriteAll(std::string_view bytes) {
     }
     if (n < 0 && errno != EAGAIN && errno != EINTR) return;
     // Nobody reads the line and its buffer is full: wait, but not past stop.
-    pollfd fd{pty_.master(), POLLOUT, 0};
+    int master;
+    {
+      std::lock_guard lock(mutex_);
+      if (!pty_) return;
+      master = pty_->master();
+    }
+    pollfd fd{master, POLLOUT, 0};
     ::poll(&fd, 1, 100);
     if (!Pause(milliseconds(0))) return;
   }

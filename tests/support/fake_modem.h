@@ -21,6 +21,12 @@
 //   AT+CMGL=<stat>   0 unread (listing marks them read), 1 read, 2 stored
 //                    unsent, 3 stored sent, 4 all; a message's line can be
 //                    damaged on the way (DamageInListing)
+//   AT+CMGR=<index>  one message (reading marks it read; +CMS ERROR: 321 when
+//                    there is none)
+//   AT+CNMI=<mode>,<mt>,<bm>,<ds>,<bfr>  mode 0-2, mt 0-1, bm 0, ds 0|2:
+//                    a message (report) that ReceiveMessage (ReceiveReport)
+//                    stores is then named by "+CMTI: <mem>,<index>"
+//                    ("+CDSI: ..."); AT+CNMI? tells the setting
 //   AT+CMGD=<index>  (+CMS ERROR: 321 when there is none)
 //   AT+CPBS="SM"|"ME", AT+CPBR=?, AT+CPBR=<a>[,<b>]
 //   AT+CPBW=<index>,<rest>  stores the parameters verbatim as the entry line
@@ -35,6 +41,7 @@
 // Anything else: ERROR. Fault::Vanish() makes the modem go away: it closes
 // its end of the line, so the port hangs up, and serves no more.
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -48,13 +55,21 @@
 class FakeModem {
  public:
   FakeModem();
+  // With a symbolic link at `link_path` to the terminal: the path stays the
+  // same when the modem vanishes and returns on a new terminal.
+  explicit FakeModem(std::string link_path);
   ~FakeModem();
   FakeModem(const FakeModem&) = delete;
   FakeModem& operator=(const FakeModem&) = delete;
 
-  const std::string& SlavePath() const { return pty_.slave_path(); }
-  // "/port=" and the slave path: the option that points the program here.
-  std::string PortOption() const { return "/port=" + SlavePath(); }
+  // The terminal the modem serves on now.
+  std::string SlavePath() const;
+  // What the program opens: the link when there is one, else the terminal.
+  std::string DevicePath() const { return link_path_.empty() ? SlavePath() : link_path_; }
+  // "/port=" and DevicePath(): the option that points the program here.
+  std::string PortOption() const { return "/port=" + DevicePath(); }
+  // The device name the program gives that port ("COM" and the path).
+  std::string DeviceName() const { return "COM" + DevicePath(); }
 
   // Whole-modem settings.
   void SetEcho(bool on);
@@ -116,6 +131,19 @@ class FakeModem {
   };
   std::vector<LinkEvent> LinkEvents() const;
 
+  // A message (a status report) arrives from the network: stored unread at
+  // the first free index of `memory` and, when AT+CNMI asked for it, named
+  // on the line. Returns the index; -1 when the memory is full.
+  int ReceiveMessage(const std::string& memory, std::string pdu);
+  int ReceiveReport(const std::string& memory, std::string pdu);
+
+  // The modem goes away (unplugged): the terminal closes, so a program that
+  // has it open finds it hung up, and the link (if any) is removed. Return()
+  // brings it back on a new terminal behind the same link, freshly powered
+  // on (echo on, no notices); the memories are kept. Both wait until done.
+  void Vanish();
+  void Return();
+
   // Writes bytes to the line unasked (an unsolicited result, line noise).
   void Send(std::string bytes);
   // Drops what the modem wrote that nobody has read yet. We hold the line
@@ -131,8 +159,15 @@ class FakeModem {
   void WriteAll(std::string_view bytes);
   void Wake();
   void ReadLinkEvents();
+  int Receive(const std::string& memory, std::string pdu, bool report);
+  void Init();
+  void ApplyPower();  // on the serving thread: vanish or return as asked
 
-  PseudoTerminal pty_;
+  std::string link_path_;
+  std::unique_ptr<PseudoTerminal> pty_;
+  bool vanish_asked_ = false;
+  bool return_asked_ = false;
+  bool vanished_ = false;
   int watch_ = -1;  // inotify on the slave path: others' opens and closes
   std::vector<LinkEvent> link_events_;
   mutable std::mutex mutex_;
@@ -148,6 +183,13 @@ class FakeModem {
   int wake_[2] = {-1, -1};
   std::thread thread_;
 };
+
+// Points `link` at `target` by a new link renamed over it, so a reader never
+// finds the path missing. Only a symbolic link (or nothing) is replaced;
+// false, with the reason, otherwise.
+bool PointLinkAt(const std::string& link, const std::string& target, std::string& why);
+// Removes the link while it still points at `target`.
+void RemoveLinkTo(const std::string& link, const std::string& target);
 
 // Holds a port open the way another program would (exclusive, locked), so
 // the program under test finds it in use.

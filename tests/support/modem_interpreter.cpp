@@ -197,6 +197,7 @@ std::string ModemInterpreter::Execute(const std::string& line, bool& prompt) {
   if (upper == "ATZ") {
     echo_ = true;
     text_mode_ = false;
+    notice_mode_ = notice_messages_ = notice_reports_ = 0;
     return kOk;
   }
   if (upper == "ATE0" || upper == "ATE") {
@@ -241,6 +242,12 @@ std::string ModemInterpreter::Execute(const std::string& line, bool& prompt) {
   if (upper == "AT+CPMS=?") return "\r\n+CPMS: (\"SM\",\"ME\",\"SR\"),(\"SM\",\"ME\"),(\"SM\",\"ME\")\r\n" + kOk;
   if (name == "AT+CPMS" && has_args) return SelectMessageMemory(args);
   if (name == "AT+CMGL") return ListMessages(has_args ? args : "0");
+  if (name == "AT+CMGR" && has_args) return ReadMessage(args);
+  if (upper == "AT+CNMI?") {
+    return "\r\n+CNMI: " + std::to_string(notice_mode_) + "," + std::to_string(notice_messages_) + ",0," +
+           std::to_string(notice_reports_) + ",0\r\n" + kOk;
+  }
+  if (name == "AT+CNMI" && has_args) return SetNotices(args);
   if (name == "AT+CMGD" && has_args) return DeleteMessage(args);
   if (upper == "AT+CPBS=?") return "\r\n+CPBS: (\"SM\",\"ME\")\r\n" + kOk;
   if (name == "AT+CPBS" && has_args) return SelectPhonebook(args);
@@ -273,6 +280,53 @@ std::string ModemInterpreter::ListMessages(const std::string& args) {
   }
   if (!reply.empty()) reply += "\r\n";
   return reply + kOk;
+}
+
+std::string ModemInterpreter::ReadMessage(const std::string& args) {
+  if (text_mode_) return CmsError(302);
+  const int index = Number(args);
+  if (index < 0) return CmsError(304);
+  for (const StoredMessage& m : storage_.Messages(message_memory_)) {
+    if (m.index != index) continue;
+    const int length = TpduLength(m.pdu);
+    if (m.status == MessageStatus::kUnread) storage_.SetStatus(message_memory_, index, MessageStatus::kRead);
+    return "\r\n+CMGR: " + std::to_string(static_cast<int>(m.status)) + ",," +
+           std::to_string(length < 0 ? static_cast<int>(m.pdu.size() / 2) : length) + "\r\n" + m.pdu + "\r\n" +
+           kOk;
+  }
+  return CmsError(321);
+}
+
+// <mode>,<mt>,<bm>,<ds>,<bfr>: what this modem takes is mode 0-2, mt 0-1
+// (only the notice of a stored message), ds 0 or 2 (only the notice of a
+// stored report); anything else is "+CMS ERROR: 303" (not supported).
+std::string ModemInterpreter::SetNotices(const std::string& args) {
+  const std::vector<std::string> values = text::Split(args, ",");
+  auto value = [&](size_t i) { return i < values.size() && !text::Trim(values[i]).empty() ? Number(values[i]) : 0; };
+  const int mode = value(0), mt = value(1), bm = value(2), ds = value(3), bfr = value(4);
+  if (values.size() > 5 || mode < 0 || mode > 2 || mt < 0 || mt > 1 || bm != 0 || (ds != 0 && ds != 2) || bfr < 0 ||
+      bfr > 1)
+    return CmsError(303);
+  notice_mode_ = mode;
+  notice_messages_ = mt;
+  notice_reports_ = ds;
+  return kOk;
+}
+
+std::string ModemInterpreter::Notice(const std::string& memory, int index, bool report) const {
+  if (notice_mode_ == 0 || (report ? notice_reports_ != 2 : notice_messages_ != 1)) return "";
+  return std::string("\r\n") + (report ? "+CDSI: \"" : "+CMTI: \"") + memory + "\"," + std::to_string(index) + "\r\n";
+}
+
+void ModemInterpreter::Restart() {
+  echo_ = true;
+  text_mode_ = false;
+  notice_mode_ = notice_messages_ = notice_reports_ = 0;
+  message_memory_ = "SM";
+  phonebook_ = "SM";
+  line_.clear();
+  in_pdu_ = false;
+  pdu_.clear();
 }
 
 std::string ModemInterpreter::DeleteMessage(const std::string& args) {

@@ -100,6 +100,14 @@ class ModemInterpreter {
   // Takes received bytes; returns what the modem sends back, in order.
   std::vector<ModemOutput> Feed(std::string_view bytes);
 
+  // The notice of a message or status report newly stored at `index`,
+  // "\r\n+CMTI: \"SM\",3\r\n" or "+CDSI: ...", as AT+CNMI asked for it: ""
+  // while the modem is not asked to name new messages (or reports).
+  std::string Notice(const std::string& memory, int index, bool report) const;
+  // Power off and on: settings back to their start (echo on, PDU mode, no
+  // notices, memory SM, any half-typed command gone); the memories stay.
+  void Restart();
+
   void SetEcho(bool on) { echo_ = on; }
   bool Echo() const { return echo_; }
   void SetLfOnly(bool on) { lf_only_ = on; }
@@ -145,6 +153,8 @@ class ModemInterpreter {
 
   std::string SelectMessageMemory(const std::string& args);
   std::string ListMessages(const std::string& args);
+  std::string ReadMessage(const std::string& args);
+  std::string SetNotices(const std::string& args);
   std::string DeleteMessage(const std::string& args);
   std::string SelectPhonebook(const std::string& args);
   std::string ReadPhonebook(const std::string& args);
@@ -174,6 +184,11 @@ class ModemInterpreter {
   int pin_tries_left_ = 3;
   int registration_ = 1;
   ModemIdentity identity_;
+  // AT+CNMI: <mt> 1 names each stored message (+CMTI), <ds> 2 each stored
+  // status report (+CDSI); <mode> 0 names nothing.
+  int notice_mode_ = 0;
+  int notice_messages_ = 0;
+  int notice_reports_ = 0;
 
   std::string line_;
   bool in_pdu_ = false;

@@ -144,7 +144,12 @@ std::string Program::ReadLog(std::string_view prefix) const {
   return text;
 }
 
-RunResult Program::Run(const std::vector<std::string>& args, const RunOptions& options) const {
+namespace {
+
+// Starts `binary` with argv {"quorvex", args...} on the streams' child ends,
+// in a process group of its own (a session on a terminal).
+pid_t StartChild(const std::string& binary, const std::string& cwd, const std::vector<std::string>& args,
+                 const RunOptions& options, const Streams& s) {
   std::vector<std::string> words = {"quorvex"};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -162,16 +167,10 @@ RunResult Program::Run(const std::vector<std::string>& args, const RunOptions& o
   }
   for (std::string& e : env_words) envp.push_back(e.data());
   envp.push_back(nullptr);
-  const std::string cwd = options.cwd.empty() ? folder() : options.cwd;
 
-  std::string input = options.input.value_or("");
-  if (options.terminal) input += (input.empty() || input.back() == '\n') ? "\x04" : "\x04\x04";
-  IgnoreBrokenPipes();
-  Streams s = options.terminal ? TerminalStreams() : PipeStreams(options.input.has_value(), options);
+  // Made before the fork: the child may only make async-signal-safe calls.
   const rlimit file_size{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
   const rlimit memory{static_cast<rlim_t>(options.memory_limit), static_cast<rlim_t>(options.memory_limit)};
-
-  const auto started = Clock::now();
   const pid_t pid = ::fork();
   if (pid < 0) Fail("fork");
   if (pid == 0) {  // only async-signal-safe calls from here on
@@ -202,9 +201,23 @@ RunResult Program::Run(const std::vector<std::string>& args, const RunOptions& o
                          ::setuid(options.user->first) != 0))
       ::_exit(125);
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
-    ::execve(binary_.c_str(), argv.data(), envp.data());
+    ::execve(binary.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
+  return pid;
+}
+
+}  // namespace
+
+RunResult Program::Run(const std::vector<std::string>& args, const RunOptions& options) const {
+  const std::string cwd = options.cwd.empty() ? folder() : options.cwd;
+  std::string input = options.input.value_or("");
+  if (options.terminal) input += (input.empty() || input.back() == '\n') ? "\x04" : "\x04\x04";
+  IgnoreBrokenPipes();
+  Streams s = options.terminal ? TerminalStreams() : PipeStreams(options.input.has_value(), options);
+
+  const auto started = Clock::now();
+  const pid_t pid = StartChild(binary_, cwd, args, options, s);
   s.CloseChildEnds();
 
   // On a terminal, `out` is also where input goes; it closes once, at the end.
@@ -244,7 +257,9 @@ RunResult Program::Run(const std::vector<std::string>& args, const RunOptions& o
     if (typing) fds[n++] = {in, POLLOUT, 0};
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
     // Wakes on output, on end of output (the usual sign of exit), or soon.
-    ::poll(fds, n, static_cast<int>(std::min<long long>(left, 20)) + 1);
+    // With both streams ended the program is exiting: it is looked for again
+    // at once, not a whole pass later.
+    ::poll(fds, n, n == 0 ? 1 : static_cast<int>(std::min<long long>(left, 20)) + 1);
     if (out >= 0 && !Drain(out, result.out) && !terminal) ::close(out), out = -1;
     if (err >= 0 && !Drain(err, result.err)) ::close(err), err = -1;
     if (!type_from && result.out.find(options.input_after) != std::string::npos) {
@@ -263,5 +278,106 @@ RunResult Program::Run(const std::vector<std::string>& args, const RunOptions& o
   result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
   if (WIFEXITED(status) && !result.timed_out) result.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  return result;
+}
+
+std::unique_ptr<RunningProgram> Program::Start(const std::vector<std::string>& args,
+                                               const RunOptions& options) const {
+  IgnoreBrokenPipes();
+  Streams s = PipeStreams(false, options);
+  const pid_t pid = StartChild(binary_, options.cwd.empty() ? folder() : options.cwd, args, options, s);
+  s.CloseChildEnds();
+  return std::make_unique<RunningProgram>(pid, s.out, s.err);
+}
+
+RunningProgram::RunningProgram(int pid, int out, int err)
+    : pid_(pid), out_(out), err_(err), started_(Clock::now()) {
+  SetNonBlocking(out_);
+  SetNonBlocking(err_);
+  reader_ = std::thread([this] { ReadStreams(); });
+}
+
+RunningProgram::~RunningProgram() {
+  if (!reaped_) Wait(std::chrono::milliseconds(0));
+}
+
+void RunningProgram::ReadStreams() {
+  int out = out_, err = err_;
+  while (out >= 0 || err >= 0) {
+    pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
+    ::poll(fds, 2, 200);
+    std::string more_out, more_err;
+    const bool out_open = out >= 0 && Drain(out, more_out);
+    const bool err_open = err >= 0 && Drain(err, more_err);
+    if (out >= 0 && !out_open) ::close(out), out = -1;
+    if (err >= 0 && !err_open) ::close(err), err = -1;
+    {
+      std::lock_guard lock(mutex_);
+      streams_.out += more_out;
+      streams_.err += more_err;
+      streams_.ended = out < 0 && err < 0;
+    }
+    changed_.notify_all();
+  }
+}
+
+std::string RunningProgram::Output() const {
+  std::lock_guard lock(mutex_);
+  return streams_.out;
+}
+
+std::string RunningProgram::Errors() const {
+  std::lock_guard lock(mutex_);
+  return streams_.err;
+}
+
+bool RunningProgram::WaitForIn(bool errors, std::string_view text, std::chrono::milliseconds timeout,
+                               size_t count) const {
+  auto found = [&] {
+    const std::string& in = errors ? streams_.err : streams_.out;
+    size_t n = 0;
+    for (size_t at = in.find(text); at != std::string::npos; at = in.find(text, at + text.size())) ++n;
+    return n >= count;
+  };
+  std::unique_lock lock(mutex_);
+  changed_.wait_for(lock, timeout, [&] { return found() || streams_.ended; });
+  return found();
+}
+
+bool RunningProgram::WaitForOutput(std::string_view text, std::chrono::milliseconds timeout, size_t count) const {
+  return WaitForIn(false, text, timeout, count);
+}
+
+bool RunningProgram::WaitForError(std::string_view text, std::chrono::milliseconds timeout, size_t count) const {
+  return WaitForIn(true, text, timeout, count);
+}
+
+void RunningProgram::Signal(int signal) const {
+  if (!reaped_) ::kill(pid_, signal);
+}
+
+RunResult RunningProgram::Wait(std::chrono::milliseconds timeout) {
+  RunResult result;
+  int status = 0;
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) break;
+    if (Clock::now() >= deadline) {
+      ::kill(-pid_, SIGKILL);
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status, 0);
+      result.timed_out = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  reaped_ = true;
+  reader_.join();  // the streams end with the program
+  result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_);
+  if (WIFEXITED(status) && !result.timed_out) result.exit_code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  std::lock_guard lock(mutex_);
+  result.out = streams_.out;
+  result.err = streams_.err;
   return result;
 }

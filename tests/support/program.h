@@ -11,11 +11,15 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <thread>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -90,6 +94,47 @@ struct RunResult {
 // For failure messages: EXPECT_EQ(r.exit_code, 0) << r;
 std::ostream& operator<<(std::ostream& os, const RunResult& r);
 
+// A run that goes on while the test acts: its output grows as it comes,
+// the test can wait for a line, signal it and wait for its end. Killed, with
+// its process group, if it is still running when the object goes.
+class RunningProgram {
+ public:
+  RunningProgram(int pid, int out, int err);
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  int pid() const { return pid_; }
+  std::string Output() const;
+  std::string Errors() const;
+  // Until stdout (stderr) holds `text` `count` times; false after `timeout`.
+  bool WaitForOutput(std::string_view text, std::chrono::milliseconds timeout, size_t count = 1) const;
+  bool WaitForError(std::string_view text, std::chrono::milliseconds timeout, size_t count = 1) const;
+  void Signal(int signal) const;
+  // Waits for the end; after `timeout` it is killed and the result says
+  // timed_out. Output and errors are complete.
+  RunResult Wait(std::chrono::milliseconds timeout);
+
+ private:
+  void ReadStreams();
+  struct Streams {
+    std::string out;
+    std::string err;
+    bool ended = false;
+  };
+  bool WaitForIn(bool errors, std::string_view text, std::chrono::milliseconds timeout, size_t count) const;
+
+  int pid_;
+  int out_;
+  int err_;
+  bool reaped_ = false;
+  std::chrono::steady_clock::time_point started_;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  Streams streams_;
+  std::thread reader_;
+};
+
 class Program {
  public:
   // Copies `binary` (the built program by default) into a fresh folder.
@@ -97,6 +142,10 @@ class Program {
 
   // Runs the copy with argv {"quorvex", args...}.
   RunResult Run(const std::vector<std::string>& args, const RunOptions& options = {}) const;
+  // Starts it in the background, stdin on /dev/null (options.input and
+  // options.terminal are not for this form).
+  std::unique_ptr<RunningProgram> Start(const std::vector<std::string>& args,
+                                        const RunOptions& options = {}) const;
 
   const std::string& folder() const { return dir_.path(); }
   const std::string& binary() const { return binary_; }

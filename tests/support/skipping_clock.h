@@ -12,6 +12,8 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -34,7 +36,7 @@ class SkippingClock : public Clock {
 
  private:
   SteadyClock real_;
-  int64_t skipped_ms_ = 0;
+  std::atomic<int64_t> skipped_ms_{0};  // a test may read the clock from another thread
 };
 
 // While `skip` says so, a wait that sees nothing arrive within a millisecond
@@ -52,6 +54,23 @@ class SkippingWaiter : public Waiter {
       : clock_(clock), modem_(modem), skip_(std::move(skip)) {}
 
   bool Wait(const Waitable* w, int timeout_ms) override {
+    return Skipping(timeout_ms, [&](int ms) { return real_.Wait(w, ms); });
+  }
+
+  // The listener waits on several waitables at once (port, socket, signal).
+  bool WaitAny(const std::vector<const Waitable*>& waitables, int timeout_ms,
+               std::vector<bool>& ready) override {
+    return Skipping(timeout_ms, [&](int ms) { return real_.WaitAny(waitables, ms, ready); });
+  }
+
+  // The span of every skipping phase so far, in order.
+  const std::vector<int64_t>& SpansMs() const { return spans_ms_; }
+
+ private:
+  enum class Phase { kNone, kSkipping, kOver };
+
+  template <typename RealWait>
+  bool Skipping(int timeout_ms, RealWait real_wait) {
     const int64_t start_ms = clock_.NowMs();
     // The driver waits right after each write, so the start of the first
     // wait that sees new bytes is the time of the write.
@@ -63,7 +82,7 @@ class SkippingWaiter : public Waiter {
     }
     if (!skip_()) {
       phase_ = Phase::kNone;
-      return real_.Wait(w, timeout_ms);
+      return real_wait(timeout_ms);
     }
     if (phase_ == Phase::kNone) {
       phase_ = Phase::kSkipping;
@@ -71,18 +90,12 @@ class SkippingWaiter : public Waiter {
     } else if (wrote) {
       phase_ = Phase::kOver;
     }
-    if (phase_ == Phase::kOver) return real_.Wait(w, timeout_ms);
-    const bool ready = real_.Wait(w, std::min(timeout_ms, 1));
+    if (phase_ == Phase::kOver) return real_wait(timeout_ms);
+    const bool ready = real_wait(std::min(timeout_ms, 1));
     if (!ready) clock_.Skip(timeout_ms);
     spans_ms_.back() = clock_.NowMs() - written_at_ms_;
     return ready;
   }
-
-  // The span of every skipping phase so far, in order.
-  const std::vector<int64_t>& SpansMs() const { return spans_ms_; }
-
- private:
-  enum class Phase { kNone, kSkipping, kOver };
 
   SkippingClock& clock_;
   const FakeModem& modem_;
@@ -125,6 +138,7 @@ class SkippingRun {
   // The time the command sees, skips included; for `skip` predicates that
   // skip only so far.
   int64_t NowMs() const { return clock_.NowMs(); }
+  const SkippingClock& clock() const { return clock_; }
   // The console text since the last call.
   std::string TakeScreen() { return terminal_.TakeScreen(); }
   // The stderr lines since the last call.
