@@ -11,7 +11,7 @@ struct Inbox::Decoded {
   pdu::StatusReport report;
 };
 
-Inbox::Inbox(MessageReaction& reaction, MessageStore& store, std::string device_name,
+Inbox::Inbox(MessageReaction& reaction, MessageDeleter& store, std::string device_name,
              std::string country_code)
     : reaction_(reaction),
       store_(store),
@@ -63,6 +63,7 @@ void Inbox::Take(const std::vector<ListedMessage>& batch) {
   const std::vector<WholeMessage> whole = assembler_.Add(delivers);
   auto next = whole.begin();
   for (size_t i = 0; i < batch.size(); ++i) {
+    if (go_on_ && !go_on_()) return;
     if (decoded[i].kind != Decoded::Kind::kDeliver) HandleOther(batch[i], decoded[i]);
     for (; next != whole.end() && next->order == i; ++next) HandleWhole(*next);
   }
@@ -91,6 +92,7 @@ void Inbox::HandleWhole(const WholeMessage& message) {
   const std::string sms = "SMS " + message.stored.front().index;
   switch (reaction_.Apply(message.sms)) {
     case MessageReaction::Outcome::kDone:
+      if (hooks_.message && !hooks_.message(message.sms, message.stored.front())) return;
       for (const StoredAt& where : message.stored) store_.Delete(where);
       return;
     case MessageReaction::Outcome::kNotShown:
@@ -119,6 +121,7 @@ void Inbox::HandleOther(const ListedMessage& listed, const Decoded& decoded) {
       break;
     case Decoded::Kind::kStatusReport:
       if (HandleStatusReport(decoded.report, device_name_)) {
+        if (hooks_.report && !hooks_.report(decoded.report, listed.where)) break;
         store_.Delete(listed.where);
       } else {
         lost_ = true;

@@ -12,11 +12,13 @@
 //   inbox.HandleStale(std::time(nullptr));
 //   inbox.ReportWaiting();
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "modem/message_assembler.h"
 #include "modem/reactions.h"
+#include "pdu/status_report.h"
 
 // One stored message as hex text, service-centre field first.
 struct ListedMessage {
@@ -26,16 +28,26 @@ struct ListedMessage {
 };
 
 // Where the handled messages are deleted.
-class MessageStore {
+class MessageDeleter {
  public:
-  virtual ~MessageStore() = default;
+  virtual ~MessageDeleter() = default;
   // A message that cannot be deleted stays, and is found again next time.
   virtual void Delete(const StoredAt& where) = 0;
 };
 
+// Called for each message or report handled, after its reaction and before
+// its deletion; false keeps it in the memory (it is found again later). The
+// shared queue stores what arrived here, so it is on record before the modem
+// forgets it.
+// `where` is the place of the message's first part.
+struct ArrivalHooks {
+  std::function<bool(const ReceivedSms&, const StoredAt& where)> message;
+  std::function<bool(const pdu::StatusReport&, const StoredAt& where)> report;
+};
+
 class Inbox {
  public:
-  Inbox(MessageReaction& reaction, MessageStore& store, std::string device_name, std::string country_code);
+  Inbox(MessageReaction& reaction, MessageDeleter& store, std::string device_name, std::string country_code);
 
   // Handles a batch in its order; a joined message takes the place of its
   // first part in the batch. Parts of a message not complete yet stay in the
@@ -56,6 +68,10 @@ class Inbox {
   // One line for each message still held: "SMS <index> is part <k> of <n>;
   // waiting for the rest", naming the first of its parts that came.
   void ReportWaiting() const;
+  void SetArrivalHooks(ArrivalHooks hooks) { hooks_ = std::move(hooks); }
+  // Asked before each message of a batch: false leaves the rest of the batch
+  // untouched in the memory (a stop signal).
+  void SetGoOn(std::function<bool()> go_on) { go_on_ = std::move(go_on); }
   // True when a message stayed because its block or a report's record could
   // not be written (stderr said which): the read failed.
   bool Lost() const { return lost_; }
@@ -68,9 +84,11 @@ class Inbox {
   void HandleOther(const ListedMessage& listed, const Decoded& decoded);
 
   MessageReaction& reaction_;
-  MessageStore& store_;
+  MessageDeleter& store_;
   std::string device_name_;
   std::string country_code_;
   MessageAssembler assembler_;
   bool lost_ = false;
+  ArrivalHooks hooks_;
+  std::function<bool()> go_on_;
 };

@@ -118,7 +118,7 @@ std::vector<ListedMessage> ListedIn(const std::string& reply, const std::string&
 
 // The modem's message memories as a read uses them: one selected at a time;
 // a message stored in another one is deleted after selecting that.
-class SelectedMemory : public MessageStore {
+class SelectedMemory : public MessageDeleter {
  public:
   explicit SelectedMemory(clsAT& at) : at_(at) {}
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "modem/inbox.h"
 #include "modem/notification.h"
 
 class clsAT;
@@ -31,6 +32,7 @@ struct HandlerSettings {
   std::string reaction;     // /newsms= as given
   std::string memories;     // /readmem=, such as "SM,ME"
   std::string device_name;  // for the records
+  ArrivalHooks hooks;       // before each deletion (the shared queue)
 };
 
 // The handler on the modem layer's reading: the memories through

@@ -1,10 +1,13 @@
-// The listener's message handling on the modem layer as it stands: each
-// memory listed or one message read through MessageStore, then every PDU
-// decoded, reacted to and deleted in HandleSet.
+// The listener's message handling on the modem layer: each memory listed or
+// one message read through MessageStore, then the set handed to the inbox,
+// as a read does.
+#include <ctime>
 #include <set>
 #include <vector>
 
 #include "console/console_capture.h"
+#include "modem/country_code.h"
+#include "modem/inbox.h"
 #include "modem/message_store.h"
 #include "modem/reactions.h"
 #include "pdu/pdu.h"
@@ -34,7 +37,13 @@ class ModemMessageHandler : public MessageHandler {
         settings_(std::move(settings)),
         reaction_(text::ToLowerAscii(settings_.reaction), settings_.reaction, settings_.device_name),
         out_(out),
-        go_on_(std::move(go_on)) {}
+        go_on_(std::move(go_on)) {
+    inbox_.SetGoOn(go_on_);
+    inbox_.SetArrivalHooks({[this](const ReceivedSms& sms, const StoredAt& where) { return Handled(sms, where); },
+                            [this](const pdu::StatusReport& report, const StoredAt& where) {
+                              return Reported(report, where);
+                            }});
+  }
 
   void HandleStored() override {
     for (const std::string& name : text::Split(settings_.memories, ",")) {
@@ -65,81 +74,69 @@ class ModemMessageHandler : public MessageHandler {
   void LinkReopened() override { store_.Forget(); }
 
  private:
-  // Where the joined, report-aware handling of a listed set of messages
-  // goes in: everything above only finds the messages.
+  // Each set goes to the inbox, which joins the parts of long messages,
+  // logs and deletes status reports, and reacts to the rest; the reaction's
+  // printed block gives way to one event line per message.
   void HandleSet(const std::string& memory, const std::vector<StoredPdu>& messages) {
+    std::vector<ListedMessage> batch;
     for (const StoredPdu& message : messages) {
       if (!go_on_()) break;
-      HandleOne(memory, message);
+      batch.push_back({{memory, std::to_string(message.index)}, message.pdu, ""});
+    }
+    ConsoleCapture capture;
+    try {
+      inbox_.Take(batch);
+      inbox_.HandleStale(std::time(nullptr));
+    } catch (const ObjectError& error) {
+      out_.Problem(error.Description());
     }
     reaction_.EndOfMemory();
+    out_.Problems(capture.Problems());
+    // The inbox's own notes (does not decode, waiting for the rest, stays):
+    // each told once, as a poll meets them again and again.
+    for (const std::string& line : text::Split(capture.Output(), "\n")) {
+      if (line.rfind("SMS ", 0) != 0) continue;
+      if (told_.size() >= kMostRemembered) told_.clear();
+      if (told_.insert(line).second) out_.Problem(line);
+    }
   }
 
-  void HandleOne(const std::string& memory, const StoredPdu& message) {
-    const std::string place = Place(memory, message.index);
-    pdu_.SetCountryCode(clsSettings().CountryCode());
-    pdu_.SetPDU(message.pdu);
-    if (!pdu_.DecodePDU()) {
-      TellOnce(memory, message, "SMS " + place + " does not decode and stays in the memory: " + pdu_.DecodeError());
-      return;
-    }
-    if (pdu_.MessageType() == pdu::MessageType::kSubmit) {
-      TellOnce(memory, message, "SMS " + place + " is a stored outgoing message and stays in the memory");
-      return;
-    }
-    if (pdu_.MessageType() == pdu::MessageType::kStatusReport) {
-      TellOnce(memory, message, "SMS " + place + " is a status report and stays in the memory");
-      return;
-    }
-
-    const ReceivedSms sms{pdu_.MSISDN(), pdu_.SMSText(), pdu_.TimeStamp(), pdu_.SMSC()};
-    bool done = false;
-    std::string failure;
-    {
-      // The reaction's printed block is the event line here.
-      ConsoleCapture capture;
-      try {
-        switch (reaction_.Apply(sms)) {
-          case MessageReaction::Outcome::kDone:
-            done = true;
-            break;
-          case MessageReaction::Outcome::kNotShown:
-            failure = "it could not be written to the console";
-            break;
-          case MessageReaction::Outcome::kKept:
-            failure = "no reaction took it";
-            break;
-          case MessageReaction::Outcome::kNotLogged:
-            failure = "its record could not be written to the log";
-            break;
-        }
-      } catch (const ObjectError& error) {
-        failure = error.Description();
-      }
-      out_.Problems(capture.Problems());
-    }
-    if (!done) {
-      out_.Problem("SMS " + place + " stays in the memory: " + failure);
-      return;
-    }
-    const MessageStore::Result deleted = store_.Delete(message.index);
-    out_.Event("SMS from " + OneLine(sms.msisdn) + " (" + place + "): " + OneLine(sms.text));
-    if (deleted != MessageStore::Result::kDone)
-      out_.Problem("deleting SMS " + place + " failed (" + Why(deleted, store_) + "): it may be handled again");
+  bool Handled(const ReceivedSms& sms, const StoredAt& where) {
+    out_.Event("SMS from " + OneLine(sms.msisdn) + " (" + where.memory + " " + where.index + "): " + OneLine(sms.text));
+    return !settings_.hooks.message || settings_.hooks.message(sms, where);
   }
 
-  void TellOnce(const std::string& memory, const StoredPdu& message, const std::string& problem) {
-    if (told_.size() >= kMostRemembered) told_.clear();
-    if (told_.insert(memory + "\n" + std::to_string(message.index) + "\n" + message.pdu).second)
-      out_.Problem(problem);
+  bool Reported(const pdu::StatusReport& report, const StoredAt& where) {
+    const std::string status(pdu::StatusClassName(pdu::ClassOfStatus(report.status)));
+    out_.Event("Report on " + OneLine(report.recipient.value) + " ref " + std::to_string(report.message_reference) +
+               " (" + where.memory + " " + where.index + "): " + status);
+    return !settings_.hooks.report || settings_.hooks.report(report, where);
   }
+
+  // The inbox deletes through the listener's memories.
+  class Deleter : public MessageDeleter {
+   public:
+    Deleter(MessageStore& store, ServiceOutput& out) : store_(store), out_(out) {}
+    void Delete(const StoredAt& where) override {
+      MessageStore::Result result = store_.Select(where.memory);
+      if (result == MessageStore::Result::kDone) result = store_.Delete(std::stoi(where.index));
+      if (result != MessageStore::Result::kDone)
+        out_.Problem("deleting SMS " + where.memory + " " + where.index + " failed (" + Why(result, store_) +
+                     "): it may be handled again");
+    }
+
+   private:
+    MessageStore& store_;
+    ServiceOutput& out_;
+  };
 
   MessageStore store_;
   HandlerSettings settings_;
   MessageReaction reaction_;
   ServiceOutput& out_;
   std::function<bool()> go_on_;
-  PDU pdu_;
+  Deleter deleter_{store_, out_};
+  Inbox inbox_{reaction_, deleter_, settings_.device_name, StoredCountryCode()};
   std::set<std::string> told_;
 };
 

@@ -3,6 +3,7 @@
 // messages that arrive while it listens, sends that other quorvex commands
 // hand over through its socket, the modem going away and coming back, and
 // its end on SIGTERM.
+#include <ctime>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -51,7 +52,9 @@ std::string PartPdu(const std::string& text, int reference, int total, int numbe
   const std::string header = "050003" + HexOctet(static_cast<unsigned>(reference)) +
                              HexOctet(static_cast<unsigned>(total)) + HexOctet(static_cast<unsigned>(number));
   return std::string(test_pdu::kCentre) + "44" + "0A91" + test_pdu::Swapped("6591234567") + "0008" +
-         test_pdu::Swapped("26031409153000") + HexOctet(static_cast<unsigned>(6 + ucs2.size() / 2)) + header + ucs2;
+         // Stamped now: parts over an hour old are handled one by one.
+         test_pdu::Swapped(test_pdu::StampOf(std::time(nullptr)) + "00") +
+         HexOctet(static_cast<unsigned>(6 + ucs2.size() / 2)) + header + ucs2;
 }
 
 // An SMS-STATUS-REPORT: the message with reference `reference` to
@@ -229,7 +232,6 @@ TEST_F(ListenTest, NotificationInTheMiddleOfAListingBreaksNeither) {
 }
 
 TEST_F(ListenTest, ThreePartMessageArrivingPartByPartIsJoined) {
-  GTEST_SKIP() << "needs long-15-16: joined reading behind the message-handler seam";
   auto listener = Listen();
   WaitForTheStart();
   const std::vector<std::string> parts = {"Three parts, ", "one message, ", "joined."};
@@ -246,7 +248,6 @@ TEST_F(ListenTest, ThreePartMessageArrivingPartByPartIsJoined) {
 }
 
 TEST_F(ListenTest, StatusReportIsLoggedAndDeleted) {
-  GTEST_SKIP() << "needs long-15-16: status reports in the Reports log behind the message-handler seam";
   auto listener = Listen();
   WaitForTheStart();
   modem_.ReceiveReport("SM", StatusReportPdu(7, "6591234567"));
