@@ -63,11 +63,16 @@ class SkippingWaiter : public Waiter {
     return Skipping(timeout_ms, [&](int ms) { return real_.WaitAny(waitables, ms, ready); });
   }
 
+  // A phase then runs on across the program's writes (a run of commands
+  // that all go unanswered), to the end of the skipping.
+  void SkipAcrossWrites() { ends_at_writes_ = false; }
+
   // The span of every skipping phase so far, in order.
   const std::vector<int64_t>& SpansMs() const { return spans_ms_; }
 
  private:
   enum class Phase { kNone, kSkipping, kOver };
+  bool ends_at_writes_ = true;
 
   template <typename RealWait>
   bool Skipping(int timeout_ms, RealWait real_wait) {
@@ -87,7 +92,7 @@ class SkippingWaiter : public Waiter {
     if (phase_ == Phase::kNone) {
       phase_ = Phase::kSkipping;
       spans_ms_.push_back(0);
-    } else if (wrote) {
+    } else if (wrote && ends_at_writes_) {
       phase_ = Phase::kOver;
     }
     if (phase_ == Phase::kOver) return real_wait(timeout_ms);
@@ -128,6 +133,7 @@ class SkippingRun {
   // holds its phases.
   int Run(const std::string& cmdline, const FakeModem& modem, std::function<bool()> skip) {
     SkippingWaiter waiter(clock_, modem, std::move(skip));
+    if (across_writes_) waiter.SkipAcrossWrites();
     EventLoop loop(clock_, waiter);
     const int status = RunCommand(cmdline, loop);
     spans_ms_ = waiter.SpansMs();
@@ -135,6 +141,8 @@ class SkippingRun {
   }
 
   const std::vector<int64_t>& SpansMs() const { return spans_ms_; }
+  // Skipping phases run on across the program's writes (see SkippingWaiter).
+  void SkipAcrossWrites() { across_writes_ = true; }
   // The time the command sees, skips included; for `skip` predicates that
   // skip only so far.
   int64_t NowMs() const { return clock_.NowMs(); }
@@ -152,4 +160,5 @@ class SkippingRun {
   clsConsole console_{terminal_};
   SkippingClock clock_;
   std::vector<int64_t> spans_ms_;
+  bool across_writes_ = false;
 };
