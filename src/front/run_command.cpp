@@ -101,11 +101,10 @@ int Dispatch(clsAT& at, clsCmdLine& options, EventLoop& loop) {
     return kExitOk;
   }
   if (action == "queue" || (options.QueueOutput() && IsSend(action))) return DispatchQueue(options);
-  if (const auto extra = ExtraActions().find(action); extra != ExtraActions().end())
-    return extra->second.run(options, at, loop);
+  const auto extra = ExtraActions().find(action);
   const auto link_action = LinkActions().find(action);
   const bool init = action == "init";
-  if (!init && !IsSend(action) && link_action == LinkActions().end()) {  // runs nothing; stdout stays as it was
+  if (!init && !IsSend(action) && link_action == LinkActions().end() && extra == ExtraActions().end()) {  // runs nothing; stdout stays as it was
     std::string names = "init, about, queue, send, sendlog";
     for (const auto& [name, run] : LinkActions()) names += ", " + name;
     for (const auto& [name, run] : ExtraActions()) names += ", " + name;
@@ -122,6 +121,7 @@ int Dispatch(clsAT& at, clsCmdLine& options, EventLoop& loop) {
       return UnlockSimOnce(link, setup, device);
     });
   }
+  if (extra != ExtraActions().end()) return extra->second.run(options, at, loop);  // the SIM PIN included
   if (init) {  // opens the port itself
     return Status(InitialiseModem(at, options.BaudRate(), options.StopBits()));
   }
