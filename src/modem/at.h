@@ -103,6 +103,7 @@ class clsAT {
   Exchanged ExchangeInfrared(const std::string& command, const std::string& terminator,
                              const std::string& wait_for);
   void Pause();
+  bool SelectPhonebook();
   bool RunLinkCheck();
   std::string ReadSentReference();
   void WriteStatus(const std::string& key, const std::string& value);

@@ -37,16 +37,21 @@ bool HoldsControl(const std::string& line) {
 
 }  // namespace
 
+// AT+CPBS: the phonebook of mem_type_ for the reads and writes after it.
+bool clsAT::SelectPhonebook() {
+  wait_for_ = "OK";
+  at_ = "AT+CPBS=\"" + mem_type_ + "\"";
+  terminator_ = "\r";
+  return SendATCommand() == 0;
+}
+
 // False when the memory, the range query or the read failed, the reply was
 // malformed or the contacts could not be saved (stderr says which and why);
 // true when the phonebook was read and saved, also when it is empty.
 bool clsAT::ImportContact() {
   const std::string memory = "phonebook " + mem_type_;
   try {
-    wait_for_ = "OK";
-    at_ = "AT+CPBS=\"" + mem_type_ + "\"";
-    terminator_ = "\r";
-    if (SendATCommand() != 0) return Failed("cannot select the " + memory + ": " + FailureReason());
+    if (!SelectPhonebook()) return Failed("cannot select the " + memory + ": " + FailureReason());
 
     at_ = "AT+CPBR=?";
     if (SendATCommand() != 0) return Failed("cannot ask the size of the " + memory + ": " + FailureReason());
@@ -87,10 +92,7 @@ bool clsAT::ImportContact() {
 bool clsAT::ExportContact(const std::string& FileName) {
   const std::string memory = "phonebook " + mem_type_;
   try {
-    wait_for_ = "OK";
-    at_ = "AT+CPBS=\"" + mem_type_ + "\"";
-    terminator_ = "\r";
-    if (SendATCommand() != 0) return Failed("cannot select the " + memory + ": " + FailureReason());
+    if (!SelectPhonebook()) return Failed("cannot select the " + memory + ": " + FailureReason());
 
     if (FileName.empty()) return Failed("no contacts file named (/file=)");
     clsFile file;

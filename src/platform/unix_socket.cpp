@@ -106,17 +106,28 @@ bool UnixStream::WriteAll(std::string_view data, int timeout_ms) {
   return true;
 }
 
-std::unique_ptr<UnixStream> ConnectUnix(const std::string& path, int& error) {
-  error = 0;
-  sockaddr_un address;
-  int folder = -1;
-  if (!AddressOf(path, address, folder, error)) return nullptr;
+namespace {
+
+// A new socket and the address of `path` (with the folder held open that
+// the address goes through); -1 and `error` when either cannot be had.
+int SocketFor(const std::string& path, sockaddr_un& address, int& folder, int& error) {
+  if (!AddressOf(path, address, folder, error)) return -1;
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) {
     error = errno;
     CloseIfOpen(folder);
-    return nullptr;
   }
+  return fd;
+}
+
+}  // namespace
+
+std::unique_ptr<UnixStream> ConnectUnix(const std::string& path, int& error) {
+  error = 0;
+  sockaddr_un address;
+  int folder = -1;
+  const int fd = SocketFor(path, address, folder, error);
+  if (fd < 0) return nullptr;
   int result;
   do result = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
   while (result != 0 && errno == EINTR);
@@ -144,13 +155,8 @@ std::unique_ptr<UnixListener> UnixListener::Bind(const std::string& path, int& e
   }
   sockaddr_un address;
   int folder = -1;
-  if (!AddressOf(path, address, folder, error)) return nullptr;
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    error = errno;
-    CloseIfOpen(folder);
-    return nullptr;
-  }
+  const int fd = SocketFor(path, address, folder, error);
+  if (fd < 0) return nullptr;
   // The socket file is born 0600: nobody else may connect even for a moment.
   const mode_t old_mask = ::umask(0177);
   const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
