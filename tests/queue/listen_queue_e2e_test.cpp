@@ -204,4 +204,14 @@ TEST_F(ListenQueueTest, DatabaseAwayWhileMessagesArriveLosesNothingAndReactsOnce
   EXPECT_EQ(listener->Wait(10s).exit_code, 0);
 }
 
+TEST_F(ListenQueueTest, ListenerWithAPasswordInItsUrlDoesNotStart) {
+  Gateway gateway(links_.Path("modem"));
+  const RunResult r = gateway.program.Run({"/action=listen", gateway.modem.PortOption()},
+                                          RunOptions().WithEnv("QUORVEX_QUEUE=" + url_ + " password=s3cret"));
+  EXPECT_EQ(r.exit_code, 1) << r;
+  EXPECT_THAT(r.err, ::testing::StartsWith("quorvex: queue Url in QUORVEX_QUEUE refused"));
+  EXPECT_THAT(r.out + r.err, Not(HasSubstr("s3cret")));
+  EXPECT_TRUE(gateway.modem.Commands().empty()) << "the modem is not touched";
+}
+
 }  // namespace
