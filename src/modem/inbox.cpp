@@ -92,7 +92,7 @@ void Inbox::HandleWhole(const WholeMessage& message) {
   const std::string sms = "SMS " + message.stored.front().index;
   switch (reaction_.Apply(message.sms)) {
     case MessageReaction::Outcome::kDone:
-      if (hooks_.message && !hooks_.message(message.sms, message.stored.front())) return;
+      if (hooks_.message && !hooks_.message(message.sms, message.stored)) return;
       for (const StoredAt& where : message.stored) store_.Delete(where);
       return;
     case MessageReaction::Outcome::kNotShown:

@@ -39,9 +39,9 @@ class MessageDeleter {
 // its deletion; false keeps it in the memory (it is found again later). The
 // shared queue stores what arrived here, so it is on record before the modem
 // forgets it.
-// `where` is the place of the message's first part.
+// `parts` are the places of every part of the message, the first part first.
 struct ArrivalHooks {
-  std::function<bool(const ReceivedSms&, const StoredAt& where)> message;
+  std::function<bool(const ReceivedSms&, const std::vector<StoredAt>& parts)> message;
   std::function<bool(const pdu::StatusReport&, const StoredAt& where)> report;
 };
 

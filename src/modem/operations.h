@@ -4,6 +4,7 @@
 // sees, and returns true when it did what was asked (the exit status).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class clsAT;
 
@@ -22,7 +23,16 @@ struct SendRequest {
 
 bool InitialiseModem(clsAT& at, int32_t baud, const std::string& stop_bits);
 bool SendRawCommand(clsAT& at, const std::string& command);
-bool SendMessages(clsAT& at, const SendRequest& request);
+// How one number of a send went: sent when every part was taken; the
+// references the modem gave the parts taken, in order.
+struct NumberOutcome {
+  std::string number;
+  bool sent = false;
+  std::vector<int> references;
+};
+// With `outcomes`, one entry per number tried, in the request's order
+// (items that are no numbers are not tried).
+bool SendMessages(clsAT& at, const SendRequest& request, std::vector<NumberOutcome>* outcomes = nullptr);
 // `reaction` as given (a run template keeps its case); `memories` such as "SM,ME".
 bool ReadMessages(clsAT& at, const std::string& reaction, const std::string& memories, bool read_all);
 bool CopyPhonebookToFile(clsAT& at, const std::string& mem_type);

@@ -1,5 +1,6 @@
 // Message submission: SendPDU and the send and sendlog actions. A text
 // longer than one message may go as several concatenated parts.
+#include <charconv>
 #include <ctime>
 #include <string_view>
 #include <vector>
@@ -122,7 +123,7 @@ std::string clsAT::ReadSentReference() {
 // with the log kept, every record was written. Items of 3 characters or
 // fewer are no numbers and are passed over without a word, as empty items
 // between two ";" are.
-bool SendMessages(clsAT& at, const SendRequest& request) {
+bool SendMessages(clsAT& at, const SendRequest& request, std::vector<NumberOutcome>* outcomes) {
   Console->ConsolePrint("Begins at: " + FormatGeneralDateTime(std::time(nullptr)) + "\n");
   PDU pdu;  // one record for the whole run
   NetworkGate network(at, request.wait_network_seconds);
@@ -139,14 +140,23 @@ bool SendMessages(clsAT& at, const SendRequest& request) {
     // the first one refused would only arrive as a fragment.
     bool sent = allowed;
     std::string references;  // of the parts taken, ";" between them
+    NumberOutcome outcome{number, false, {}};
     if (allowed) {
       const std::vector<std::string> parts = PartsFor(pdu, request).pdus;
       for (size_t k = 0; k < parts.size() && sent; ++k) {
         at.SetPDUHex(parts[k]);
         sent = SubmitWithRetries(at, request.retries, number);
-        if (sent) references += (k > 0 ? ";" : "") + at.SentReference();
+        if (!sent) break;
+        const std::string reference = at.SentReference();
+        references += (k > 0 ? ";" : "") + reference;
+        int value = 0;
+        const char* end = reference.data() + reference.size();
+        if (!reference.empty() && std::from_chars(reference.data(), end, value).ptr == end)
+          outcome.references.push_back(value);
       }
     }
+    outcome.sent = sent;
+    if (outcomes != nullptr) outcomes->push_back(std::move(outcome));
     const std::time_t done = std::time(nullptr);
     if (allowed && !sent) Console->ReportProblem(number + " not sent: " + at.FailureReason());
     if (request.keep_log) {

@@ -36,8 +36,16 @@ Listener::Listener(clsAT& at, EventLoop& loop, ListenSettings settings, HandlerF
     : at_(at), loop_(loop), settings_(std::move(settings)), factory_(std::move(factory)) {
   if (!factory_) {
     factory_ = [this](ServiceOutput& out, std::function<bool()> go_on) {
-      return MakeModemMessageHandler(at_, {settings_.reaction, settings_.memories, settings_.device_name}, out,
-                                     std::move(go_on));
+      HandlerSettings handler{settings_.reaction, settings_.memories, settings_.device_name, {}};
+      if (queue_) {
+        handler.hooks = {[this](const ReceivedSms& sms, const std::vector<StoredAt>&) {
+                           return queue_->StoreMessage(sms);
+                         },
+                         [this](const pdu::StatusReport& report, const StoredAt&) {
+                           return queue_->StoreReport(report);
+                         }};
+      }
+      return MakeModemMessageHandler(at_, std::move(handler), out, std::move(go_on));
     };
   }
 }
@@ -62,6 +70,11 @@ int Listener::Run() {
   int status = kStoppedBySignal;
   {
     HandOverServer server(loop_, settings_.device_name);
+    if (!settings_.queue_url.empty()) {
+      queue_ = std::make_unique<QueueWorker>(settings_.queue_url, loop_, settings_.device_name,
+                                             settings_.poll_seconds, out);
+      queue_->Keep();
+    }
     handler_ = factory_(out, [this] { return !Stopping() && LinkHealthy(); });
     std::string why;
     if (!server.Open(why)) {
@@ -85,6 +98,7 @@ int Listener::Run() {
     CommPort.reset();
     RxBuffer.clear();
     handler_.reset();
+    queue_.reset();
   }
   loop_.RemoveWatch(signal_watch);
   if (status == kStoppedBySignal) out.Event(std::string("Stopped by ") + SignalName(signals->Raised()));
@@ -96,6 +110,7 @@ int Listener::Run() {
 void Listener::Serve(HandOverServer& server) {
   while (!Stopping()) {
     server.DropIdle();
+    if (queue_) queue_->Keep();
     if (link_up_ && !LinkHealthy()) LoseLink();
     if (!link_up_) {
       if (loop_.clock().NowMs() >= next_try_ms_) TryReopen();
@@ -133,8 +148,34 @@ void Listener::Serve(HandOverServer& server) {
       RunSend(server);  // one, then the notifications come first again
       busy = true;
     }
-    if (!busy) IdleUntil(next_poll_ms_);
+    if (queue_ && !Stopping() && LinkHealthy() && ServeQueue()) busy = true;
+    if (!busy) {
+      int64_t until = next_poll_ms_;
+      if (queue_) {
+        until = std::min(until, queue_->NextDueMs());
+        if (handler_->HasUnstored() && queue_->Connected()) until = std::min(until, next_store_try_ms_);
+      }
+      IdleUntil(until);
+    }
   }
+}
+
+bool Listener::ServeQueue() {
+  bool busy = false;
+  const int64_t now = loop_.clock().NowMs();
+  if (handler_->HasUnstored() && queue_->Connected() && now >= next_store_try_ms_) {
+    handler_->StoreUnstored();
+    // A store that fails with the connection up would fail again at once.
+    if (handler_->HasUnstored()) next_store_try_ms_ = now + kFirstRetryMs;
+    busy = true;
+  }
+  if (Stopping() || !LinkHealthy()) return busy;
+  const bool sent = queue_->SendOne([this](const SendRequest& request, std::vector<NumberOutcome>& outcomes) {
+    const Captured captured = SendCaptured(request, &outcomes);
+    out_->Problems(captured.problems);
+    return captured.ok;
+  });
+  return busy || sent;
 }
 
 // Nothing to do until `until` unless something happens: a notice or a hang-up
@@ -165,19 +206,20 @@ bool Listener::HandleNotifications() {
 
 void Listener::RunSend(HandOverServer& server) {
   const HandOverServer::Request request = *server.Next();
-  bool ok = false;
-  std::string output;
-  std::string problems;
-  {
-    // The sender prints what this send prints, as if it had sent itself.
-    ConsoleCapture capture;
-    ok = SendMessages(at_, request.send);
-    output = capture.Output();
-    problems = capture.Problems();
-  }
-  server.Answer(request.id, ok, output, problems);
-  out_->Event("Send to " + OneLine(request.send.numbers) + (ok ? ": OK" : ": failed"));
-  out_->Problems(problems);
+  // The sender prints what this send prints, as if it had sent itself.
+  const Captured sent = SendCaptured(request.send, nullptr);
+  server.Answer(request.id, sent.ok, sent.output, sent.problems);
+  out_->Event("Send to " + OneLine(request.send.numbers) + (sent.ok ? ": OK" : ": failed"));
+  out_->Problems(sent.problems);
+}
+
+Listener::Captured Listener::SendCaptured(const SendRequest& request, std::vector<NumberOutcome>* outcomes) {
+  ConsoleCapture capture;
+  Captured sent;
+  sent.ok = SendMessages(at_, request, outcomes);
+  sent.output = capture.Output();
+  sent.problems = capture.Problems();
+  return sent;
 }
 
 bool Listener::OpenLink(std::string& why) {

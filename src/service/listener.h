@@ -4,7 +4,9 @@
 // (and after any time-out) for what a lost notification left, sends for
 // other commands that hand their requests over, and when the modem goes
 // away reopens the same device, 1 s after the loss, then 2, 4 ... at most
-// 30 s apart. SIGTERM and SIGINT end it once the exchange and the message
+// 30 s apart. With a shared queue, queued rows are sent between arrivals
+// and each arrival is stored before the modem forgets it (see
+// QueueWorker). SIGTERM and SIGINT end it once the exchange and the message
 // in hand are done: the socket goes, the link closes, the status is 0.
 #include <cstdint>
 #include <functional>
@@ -13,6 +15,7 @@
 
 #include "service/handover_server.h"
 #include "service/message_handler.h"
+#include "service/queue_worker.h"
 
 class EventLoop;
 class ServiceOutput;
@@ -22,6 +25,7 @@ struct ListenSettings {
   std::string reaction;  // /newsms= as given
   std::string memories;  // /readmem=
   int poll_seconds = 60;
+  std::string queue_url;  // the shared queue's, as accepted; "" for none
 };
 
 class Listener {
@@ -54,6 +58,16 @@ class Listener {
   void TryReopen();
   bool HandleNotifications();
   void RunSend(HandOverServer& server);
+  // Sends as a handed-over request is sent: its console captured.
+  struct Captured {
+    bool ok = false;
+    std::string output;
+    std::string problems;
+  };
+  Captured SendCaptured(const SendRequest& request, std::vector<NumberOutcome>* outcomes);
+  // The shared queue's turn: arrivals that waited for the database, then
+  // one queued row. True when it did something.
+  bool ServeQueue();
   void IdleUntil(int64_t until_ms);
   int64_t PollPeriodMs() const;
   // When a send that waits for the link fails.
@@ -65,7 +79,9 @@ class Listener {
   ListenSettings settings_;
   HandlerFactory factory_;
   ServiceOutput* out_ = nullptr;
+  std::unique_ptr<QueueWorker> queue_;  // with a queue configured
   std::unique_ptr<MessageHandler> handler_;
+  int64_t next_store_try_ms_ = 0;  // of the arrivals that wait for the database
   std::function<int()> raised_;  // the stop signal that came, 0 while none
   bool link_up_ = false;
   bool poll_due_ = false;

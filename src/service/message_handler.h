@@ -26,6 +26,14 @@ class MessageHandler {
   virtual void HandleNotified(const Notification& notification) = 0;
   // The link was opened anew: nothing known about the modem's state holds.
   virtual void LinkReopened() = 0;
+
+  // Arrivals handled while the hooks could not store them (the database
+  // away) stay in the modem but are not reacted to again: true while any
+  // wait to be stored.
+  virtual bool HasUnstored() const { return false; }
+  // Stores each that waits through the hooks again and deletes it once
+  // stored; stops at the first that still cannot be stored.
+  virtual void StoreUnstored() {}
 };
 
 struct HandlerSettings {
@@ -34,6 +42,11 @@ struct HandlerSettings {
   std::string device_name;  // for the records
   ArrivalHooks hooks;       // before each deletion (the shared queue)
 };
+
+// How many handled arrivals wait at most to be stored; past that, what
+// cannot be stored stays in the modem and is handled again later (twice
+// rather than lost).
+constexpr size_t kMostUnstored = 64;
 
 // The handler on the modem layer's reading: the memories through
 // MessageStore, each PDU decoded and reacted to by MessageReaction.

@@ -2,6 +2,9 @@
 // one message read through MessageStore, then the set handed to the inbox,
 // as a read does.
 #include <ctime>
+#include <deque>
+#include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -39,7 +42,9 @@ class ModemMessageHandler : public MessageHandler {
         out_(out),
         go_on_(std::move(go_on)) {
     inbox_.SetGoOn(go_on_);
-    inbox_.SetArrivalHooks({[this](const ReceivedSms& sms, const StoredAt& where) { return Handled(sms, where); },
+    inbox_.SetArrivalHooks({[this](const ReceivedSms& sms, const std::vector<StoredAt>& parts) {
+                              return Handled(sms, parts);
+                            },
                             [this](const pdu::StatusReport& report, const StoredAt& where) {
                               return Reported(report, where);
                             }});
@@ -73,6 +78,19 @@ class ModemMessageHandler : public MessageHandler {
 
   void LinkReopened() override { store_.Forget(); }
 
+  bool HasUnstored() const override { return !unstored_.empty(); }
+
+  void StoreUnstored() override {
+    while (!unstored_.empty() && go_on_()) {
+      const Unstored& first = unstored_.front();
+      const bool stored = first.sms ? settings_.hooks.message(*first.sms, first.places)
+                                    : settings_.hooks.report(*first.report, first.places.front());
+      if (!stored) return;
+      for (const StoredAt& where : first.places) deleter_.Delete(where);
+      unstored_.pop_front();
+    }
+  }
+
  private:
   // Each set goes to the inbox, which joins the parts of long messages,
   // logs and deletes status reports, and reacts to the rest; the reaction's
@@ -81,7 +99,11 @@ class ModemMessageHandler : public MessageHandler {
     std::vector<ListedMessage> batch;
     for (const StoredPdu& message : messages) {
       if (!go_on_()) break;
-      batch.push_back({{memory, std::to_string(message.index)}, message.pdu, ""});
+      ListedMessage listed{{memory, std::to_string(message.index)}, message.pdu, ""};
+      if (IsUnstored(listed)) continue;  // handled already; it waits for the database
+      if (pdus_.size() >= kMostPlaces) pdus_.clear();
+      pdus_[listed.where] = listed.pdu;
+      batch.push_back(std::move(listed));
     }
     ConsoleCapture capture;
     try {
@@ -101,16 +123,54 @@ class ModemMessageHandler : public MessageHandler {
     }
   }
 
-  bool Handled(const ReceivedSms& sms, const StoredAt& where) {
+  bool Handled(const ReceivedSms& sms, const std::vector<StoredAt>& parts) {
+    const StoredAt& where = parts.front();
     out_.Event("SMS from " + OneLine(sms.msisdn) + " (" + where.memory + " " + where.index + "): " + OneLine(sms.text));
-    return !settings_.hooks.message || settings_.hooks.message(sms, where);
+    if (!settings_.hooks.message || settings_.hooks.message(sms, parts)) return true;
+    KeepUnstored({sms, std::nullopt, parts, {}});
+    return false;
   }
 
   bool Reported(const pdu::StatusReport& report, const StoredAt& where) {
     const std::string status(pdu::StatusClassName(pdu::ClassOfStatus(report.status)));
     out_.Event("Report on " + OneLine(report.recipient.value) + " ref " + std::to_string(report.message_reference) +
                " (" + where.memory + " " + where.index + "): " + status);
-    return !settings_.hooks.report || settings_.hooks.report(report, where);
+    if (!settings_.hooks.report || settings_.hooks.report(report, where)) return true;
+    KeepUnstored({std::nullopt, report, {where}, {}});
+    return false;
+  }
+
+  // A message handled but not stored: it stays in the modem, and is known
+  // by its places and PDUs, so a message that later takes one of those
+  // places is not mistaken for it.
+  struct Unstored {
+    std::optional<ReceivedSms> sms;
+    std::optional<pdu::StatusReport> report;
+    std::vector<StoredAt> places;
+    std::vector<std::string> pdus;
+  };
+
+  void KeepUnstored(Unstored arrival) {
+    const std::string place = arrival.places.front().memory + " " + arrival.places.front().index;
+    if (unstored_.size() >= kMostUnstored) {
+      out_.Problem("queue: SMS " + place + " stays in the modem unstored; it will be handled again");
+      return;
+    }
+    for (const StoredAt& where : arrival.places) {
+      const auto known = pdus_.find(where);
+      arrival.pdus.push_back(known == pdus_.end() ? "" : known->second);
+    }
+    unstored_.push_back(std::move(arrival));
+    out_.Problem("queue: SMS " + place + " stays in the modem until the database stores it");
+  }
+
+  bool IsUnstored(const ListedMessage& listed) const {
+    for (const Unstored& arrival : unstored_) {
+      for (size_t i = 0; i < arrival.places.size(); ++i) {
+        if (arrival.places[i] == listed.where && arrival.pdus[i] == listed.pdu) return true;
+      }
+    }
+    return false;
   }
 
   // The inbox deletes through the listener's memories.
@@ -138,6 +198,11 @@ class ModemMessageHandler : public MessageHandler {
   Deleter deleter_{store_, out_};
   Inbox inbox_{reaction_, deleter_, settings_.device_name, StoredCountryCode()};
   std::set<std::string> told_;
+  // The PDU at each place handed to the inbox lately: what an unstored
+  // arrival is known by. Bounded like the rest.
+  static constexpr size_t kMostPlaces = 1024;
+  std::map<StoredAt, std::string> pdus_;
+  std::deque<Unstored> unstored_;
 };
 
 }  // namespace
