@@ -6,19 +6,21 @@
 #include "pdu/pdu.h"
 #include "pdu/septets.h"
 #include "pdu/time_stamp.h"
+#include "pdu/tpdu_fields.h"
 #include "pdu/user_data.h"
 
 namespace {
 
+using pdu::kTimeStampDigits;
+using pdu::kUcs2Bit;
+using pdu::kUserDataHeader;
+
 constexpr uint8_t kInternational = 145;
 constexpr uint8_t kAlphanumeric = 208;
-constexpr uint8_t kUserDataHeader = 0x40;  // TP-UDHI in the first octet
-constexpr int32_t kUcs2Bit = 8;
 // TP-MTI, bits 0-1 of the first octet (9.2.3.1).
 constexpr uint8_t kMessageTypeBits = 0x03;
 constexpr uint8_t kSubmit = 0x01;
 constexpr uint8_t kStatusReport = 0x02;
-constexpr size_t kTimeStampDigits = 14;
 constexpr size_t kNationalNumberDigits = 7;  // from here on a number gets the country code
 
 // The sender's digits or name from its address field.

@@ -2,15 +2,12 @@
 #include "pdu/number.h"
 #include "pdu/pdu.h"
 #include "pdu/septets.h"
+#include "pdu/tpdu_fields.h"
 #include "pdu/ucs2.h"
-#include "text/text.h"
 #include "pdu/user_data.h"
+#include "text/text.h"
 
-namespace {
-
-constexpr uint8_t kUserDataHeader = 0x40;  // TP-UDHI in the first octet
-
-}  // namespace
+using pdu::kUserDataHeader;
 
 std::string PDU::MSISDN() const { return pdu::WithoutPlus(msisdn_); }
 

@@ -2,15 +2,17 @@
 
 #include "pdu/hex.h"
 #include "pdu/time_stamp.h"
+#include "pdu/tpdu_fields.h"
 #include "pdu/user_data.h"
 
 namespace pdu {
 
 namespace {
 
-constexpr size_t kTimeStampDigits = 14;
-constexpr uint8_t kUserDataHeader = 0x40;  // TP-UDHI in the first octet
-constexpr uint8_t kUcs2Bit = 0x08;
+using pdu::kTimeStampDigits;
+using pdu::kUcs2Bit;
+using pdu::kUserDataHeader;
+
 
 // TP-PI (9.2.3.27): bits 3-6 are reserved and ignored; bit 7 announces
 // another indicator octet.

@@ -66,6 +66,7 @@ TEST(RetryTest, PassingErrorsAreTriedAgainWithGrowingWaits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.note);
     SkippingRun run;
+    run.PhasePerCommand();  // the commands after which the program waits, even when taken in at once
     FakeModem modem;
     for (const auto& [prefix, fault] : c.faults) modem.AddFault(prefix, fault);
 

@@ -66,6 +66,9 @@ class SkippingWaiter : public Waiter {
   // A phase then runs on across the program's writes (a run of commands
   // that all go unanswered), to the end of the skipping.
   void SkipAcrossWrites() { ends_at_writes_ = false; }
+  // For a predicate that names the commands after which to skip: a phase
+  // may start again at any later write it holds for.
+  void PhasePerCommand() { per_command_ = true; }
 
   // The span of every skipping phase so far, in order.
   const std::vector<int64_t>& SpansMs() const { return spans_ms_; }
@@ -73,6 +76,8 @@ class SkippingWaiter : public Waiter {
  private:
   enum class Phase { kNone, kSkipping, kOver };
   bool ends_at_writes_ = true;
+  size_t over_at_written_ = 0;  // the program's bytes when the phase ended
+  bool per_command_ = false;
 
   template <typename RealWait>
   bool Skipping(int timeout_ms, RealWait real_wait) {
@@ -89,11 +94,17 @@ class SkippingWaiter : public Waiter {
       phase_ = Phase::kNone;
       return real_wait(timeout_ms);
     }
-    if (phase_ == Phase::kNone) {
+    // With phases per command, a write after the one that ended a phase is
+    // another command: when the predicate still holds for it (the modem took
+    // the one between in before any wait saw it), a new phase begins, as if
+    // the predicate had been seen false in between.
+    if (phase_ == Phase::kNone ||
+        (per_command_ && phase_ == Phase::kOver && wrote && written_ > over_at_written_)) {
       phase_ = Phase::kSkipping;
       spans_ms_.push_back(0);
     } else if (wrote && ends_at_writes_) {
       phase_ = Phase::kOver;
+      over_at_written_ = written_;
     }
     if (phase_ == Phase::kOver) return real_wait(timeout_ms);
     const bool ready = real_wait(std::min(timeout_ms, 1));
@@ -134,6 +145,7 @@ class SkippingRun {
   int Run(const std::string& cmdline, const FakeModem& modem, std::function<bool()> skip) {
     SkippingWaiter waiter(clock_, modem, std::move(skip));
     if (across_writes_) waiter.SkipAcrossWrites();
+    if (per_command_) waiter.PhasePerCommand();
     EventLoop loop(clock_, waiter);
     const int status = RunCommand(cmdline, loop);
     spans_ms_ = waiter.SpansMs();
@@ -143,6 +155,9 @@ class SkippingRun {
   const std::vector<int64_t>& SpansMs() const { return spans_ms_; }
   // Skipping phases run on across the program's writes (see SkippingWaiter).
   void SkipAcrossWrites() { across_writes_ = true; }
+  // A phase may start again at each command the predicate names (see
+  // SkippingWaiter::PhasePerCommand).
+  void PhasePerCommand() { per_command_ = true; }
   // The time the command sees, skips included; for `skip` predicates that
   // skip only so far.
   int64_t NowMs() const { return clock_.NowMs(); }
@@ -161,4 +176,5 @@ class SkippingRun {
   SkippingClock clock_;
   std::vector<int64_t> spans_ms_;
   bool across_writes_ = false;
+  bool per_command_ = false;
 };
