@@ -60,7 +60,7 @@ std::string ChooseDataFolder() {
   }
   const std::string beside = ExecutableFolder();
   if (IsFile(beside + "/quorvex.ini") || ::access(beside.c_str(), W_OK) == 0) return beside;
-  // The base directory spec ignores a relative XDG_CONFIG_HOME.
+  // A relative XDG_CONFIG_HOME is ignored, as XDG base directories must be absolute.
   std::string config = Environment("XDG_CONFIG_HOME");
   if (config.empty() || config[0] != '/') config = HomeFolder() + "/.config";
   const std::string folder = config + "/quorvex";

@@ -35,6 +35,13 @@ std::string Record(const std::string& from, const std::string& text, const std::
 }
 
 // A stamp of a minute ago: its message is still waited for.
+// The line that keeps an incomplete message waiting: the index of its first
+// part listed, which part that is (k), and how many the message has (n).
+std::string Waiting(int index, int k, int n) {
+  return "SMS " + std::to_string(index) + " is part " + std::to_string(k) + " of " + std::to_string(n) +
+         "; waiting for the rest\n";
+}
+
 std::string Recent() { return test_pdu::StampOf(std::time(nullptr) - 60); }
 
 // A stamp (yyMMddhhmmss) as the program shows it: 2026-Mar-14 09:15:30.
@@ -112,8 +119,7 @@ TEST_F(JoinedReadTest, PartsJoinOnlyWithTheirOwnMessage) {
   const std::string time = "2026-Mar-14 09:15:30";
   EXPECT_EQ(r.out, Block(kAnn, "Ann eight", time) + Block(kBob, "Bob too", time) +
                        Block(kAnn, "Привет, мир", time) + Block(kBob, "xz", time) +
-                       "SMS 7 is part 1 of 3; waiting for the rest\n" +
-                       "SMS 9 is part 1 of 2; waiting for the rest\n" + kCompleted + kQuit);
+                       Waiting(7, 1, 3) + Waiting(9, 1, 2) + kCompleted + kQuit);
   EXPECT_THAT(Indexes(), ElementsAre(7, 9));
 }
 
@@ -132,7 +138,7 @@ TEST_F(JoinedReadTest, IncompleteMessageWaitsUntilItsNewestPartIsAnHourOld) {
   };
   const Case cases[] = {
       {Recent(),
-       "SMS 4 is part 2 of 3; waiting for the rest\n",
+       Waiting(4, 2, 3),
        "",
        {},
        {4, 6},

@@ -36,11 +36,11 @@ struct SplitCase {
 TEST(SplitText, SevenBitSplitPoints) {
   const SplitCase cases[] = {
       {A(160), kFormatGsm7, 3, {A(160)}, "160 septets fit one message: no split"},
-      {A(161), kFormatGsm7, 3, {A(153), A(8)}, "161: 153 septets in part 1"},
+      {A(161), kFormatGsm7, 3, {A(153), A(8)}, "161: 153 septets in the first piece"},
       {A(152) + "[" + A(9), kFormatGsm7, 3, {A(152), "[" + A(9)},
-       "escape pair on septets 153/154: goes whole to part 2, part 1 keeps 152"},
-      {A(151) + "[" + A(9), kFormatGsm7, 3, {A(151) + "[", A(9)}, "pair on septets 152/153 stays in part 1"},
-      {A(153) + "[" + A(6), kFormatGsm7, 3, {A(153), "[" + A(6)}, "pair opens part 2"},
+       "escape pair on septets 153/154: goes whole to the second piece, the first keeps 152"},
+      {A(151) + "[" + A(9), kFormatGsm7, 3, {A(151) + "[", A(9)}, "pair on septets 152/153 stays in the first piece"},
+      {A(153) + "[" + A(6), kFormatGsm7, 3, {A(153), "[" + A(6)}, "pair opens the second piece"},
       {A(306), kFormatGsm7, 3, {A(153), A(153)}, "two full parts"},
       {A(307), kFormatGsm7, 3, {A(153), A(153), A(1)}, "307 septets: the last one opens a third part"},
       {A(400), kFormatGsm7, 2, {A(153), A(153)}, "beyond 2 parts the text is cut"},
@@ -60,9 +60,9 @@ TEST(SplitText, SevenBitSplitPoints) {
 TEST(SplitText, Ucs2SplitPoints) {
   const SplitCase cases[] = {
       {Zh(70), kFormatUcs2, 3, {Zh(70)}, "70 units fit one message"},
-      {Zh(71), kFormatUcs2, 3, {Zh(67), Zh(4)}, "71: 67 units in part 1"},
+      {Zh(71), kFormatUcs2, 3, {Zh(67), Zh(4)}, "71: 67 units in the first piece"},
       {Zh(66) + kEmoji + Zh(3), kFormatUcs2, 3, {Zh(66), kEmoji + Zh(3)},
-       "surrogate pair on units 67/68: goes whole to part 2"},
+       "surrogate pair on units 67/68: goes whole to the second piece"},
       {Zh(65) + kEmoji + Zh(4), kFormatUcs2, 3, {Zh(65) + kEmoji, Zh(4)}, "pair on units 66/67 stays"},
       {Zh(68) + kEmoji, kFormatUcs2, 3, {Zh(68) + kEmoji}, "70 units with the pair last: one message"},
       {Zh(69) + kEmoji, kFormatUcs2, 1, {Zh(69)}, "one-message cut leaves the pair out whole"},
