@@ -16,13 +16,13 @@
 #include <thread>
 #include <vector>
 
+#include "bench_database.h"
 #include "console/console.h"
 #include "queue/queue_connection.h"
 #include "support/fake_modem.h"
 #include "support/program.h"
 #include "support/scripted_terminal.h"
 #include "support/temp_dir.h"
-#include "support/temp_postgres.h"
 
 namespace {
 
@@ -32,17 +32,6 @@ using Clock = std::chrono::steady_clock;
 ScriptedTerminal terminal;
 clsConsole console{terminal};
 SteadyClock steady;
-
-std::string Database(benchmark::State& state) {
-  if (const std::string why = TempPostgres::MissingReason(); !why.empty()) {
-    state.SkipWithError(why.c_str());
-    return "";
-  }
-  TempPostgres& server = TempPostgres::Shared();
-  const std::string url = server.Running() ? server.NewDatabase() : "";
-  if (url.empty()) state.SkipWithError(server.Failure().c_str());
-  return url;
-}
 
 std::unique_ptr<RunningProgram> Listen(const Program& program, const FakeModem& modem, const std::string& url) {
   auto listener = program.Start({"/action=listen", modem.PortOption(), "/ccode=65", "/quiet"},
@@ -55,7 +44,7 @@ std::unique_ptr<RunningProgram> Listen(const Program& program, const FakeModem& 
 
 void TwoListenersDrain(benchmark::State& state) {
   Console = &console;
-  const std::string url = Database(state);
+  const std::string url = BenchDatabase(state);
   if (url.empty()) return;
   QueueConnection db(url, steady);
   if (!db.Connect()) return state.SkipWithError("no connection");
@@ -82,7 +71,7 @@ BENCHMARK(TwoListenersDrain)->Arg(1000)->UseManualTime()->Unit(benchmark::kMilli
 
 void InsertToPdu(benchmark::State& state) {
   Console = &console;
-  const std::string url = Database(state);
+  const std::string url = BenchDatabase(state);
   if (url.empty()) return;
   QueueConnection db(url, steady);
   if (!db.Connect()) return state.SkipWithError("no connection");

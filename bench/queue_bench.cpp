@@ -15,12 +15,12 @@
 #include <optional>
 #include <thread>
 
+#include "bench_database.h"
 #include "console/console.h"
 #include "queue/outbox.h"
 #include "queue/outbox_wakeup.h"
 #include "queue/queue_connection.h"
 #include "support/scripted_terminal.h"
-#include "support/temp_postgres.h"
 
 namespace {
 
@@ -28,21 +28,9 @@ ScriptedTerminal terminal;
 clsConsole console{terminal};
 SteadyClock steady;
 
-// A fresh database on the bench's server, or "" after saying why not.
-std::string Database(benchmark::State& state) {
-  if (const std::string why = TempPostgres::MissingReason(); !why.empty()) {
-    state.SkipWithError(why.c_str());
-    return "";
-  }
-  TempPostgres& server = TempPostgres::Shared();
-  const std::string url = server.Running() ? server.NewDatabase() : "";
-  if (url.empty()) state.SkipWithError(server.Failure().c_str());
-  return url;
-}
-
 void DrainTwoGateways(benchmark::State& state) {
   Console = &console;
-  const std::string url = Database(state);
+  const std::string url = BenchDatabase(state);
   if (url.empty()) return;
   QueueConnection filler(url, steady);
   if (!filler.Connect()) return state.SkipWithError("no connection");
@@ -78,7 +66,7 @@ BENCHMARK(DrainTwoGateways)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRe
 
 void InsertToWake(benchmark::State& state) {
   Console = &console;
-  const std::string url = Database(state);
+  const std::string url = BenchDatabase(state);
   if (url.empty()) return;
   QueueConnection listening(url, steady), queueing(url, steady);
   OutboxWakeup wakeup(listening);

@@ -64,11 +64,7 @@ class JoinedReadTest : public ::testing::Test {
     return program_.Run(args);
   }
 
-  std::vector<int> Indexes(const std::string& memory = "SM") const {
-    std::vector<int> out;
-    for (const StoredMessage& m : modem_.Messages(memory)) out.push_back(m.index);
-    return out;
-  }
+  std::vector<int> Indexes(const std::string& memory = "SM") const { return modem_.MessageIndexes(memory); }
 
   std::string Device() const { return "COM" + modem_.SlavePath(); }
 

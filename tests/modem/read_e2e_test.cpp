@@ -47,12 +47,6 @@ std::string Record(const std::string& from, const std::string& text, const std::
   return "\"" + from + "\",\"" + time + "\",\"" + text + "\",\"" + kSmsc + "\",\"" + device + "\"\n\n";
 }
 
-std::vector<int> Indexes(const FakeModem& modem, const std::string& memory) {
-  std::vector<int> out;
-  for (const StoredMessage& m : modem.Messages(memory)) out.push_back(m.index);
-  return out;
-}
-
 // InStatus in the port's section of the profile; "" when absent.
 std::string InStatus(const Program& program, const FakeModem& modem) {
   return ProfileValue(program.Path("quorvex.ini"), "COM" + modem.SlavePath(), "InStatus");
@@ -100,7 +94,7 @@ TEST_F(ReadTest, ReadAllPrintsEveryKindOfMessageAndEmptiesTheMemory) {
   EXPECT_EQ(r.exit_code, 0) << r;
   EXPECT_THAT(modem_.Commands(), ElementsAre("AT+CPMS=\"SM\"", "AT+CMGL=4", "AT+CMGD=1", "AT+CMGD=2",
                                              "AT+CMGD=3", "AT+CMGD=7"));
-  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre());
+  EXPECT_THAT(modem_.MessageIndexes("SM"), ElementsAre());
   EXPECT_EQ(Status(), "OK");
   EXPECT_FALSE(program_.Exists("logs")) << "dump logs nothing";
 }
@@ -118,8 +112,8 @@ TEST_F(ReadTest, ReadTakesUnreadMessagesOfEachMemoryInTurn) {
   EXPECT_EQ(modem_.Received(),
             "AT+CPMS=\"SM\"\rAT+CMGL=0\rAT+CMGD=1\rAT+CPMS=\"ME\"\rAT+CMGL=0\rAT+CMGD=5\r")
       << "each command ended by CR alone";
-  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre(2)) << "a read message is not listed by read";
-  EXPECT_THAT(Indexes(modem_, "ME"), ElementsAre());
+  EXPECT_THAT(modem_.MessageIndexes("SM"), ElementsAre(2)) << "a read message is not listed by read";
+  EXPECT_THAT(modem_.MessageIndexes("ME"), ElementsAre());
 }
 
 TEST_F(ReadTest, EmptyAndFailingMemories) {
@@ -177,8 +171,8 @@ TEST_F(ReadTest, FileLogsEachMemoryAsOneBlockOfRecordsWithEmptyLines) {
                 Record("6591234568", "He said \"\"hi\"\", then left", Device()) +
                 Record("6598765432", "Привет", Device()) + "\n" +
                 Record("6591234569", "from the phone", Device()) + "\n");
-  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre());
-  EXPECT_THAT(Indexes(modem_, "ME"), ElementsAre());
+  EXPECT_THAT(modem_.MessageIndexes("SM"), ElementsAre());
+  EXPECT_THAT(modem_.MessageIndexes("ME"), ElementsAre());
 }
 
 TEST_F(ReadTest, MessagesWhoseRecordCannotBeLoggedStayInTheMemory) {
@@ -194,7 +188,7 @@ TEST_F(ReadTest, MessagesWhoseRecordCannotBeLoggedStayInTheMemory) {
                        "SMS 2 stays in the memory: its record could not be written to the log\n" +
                        kCompleted + kQuit);
   EXPECT_THAT(modem_.Commands(), ElementsAre("AT+CPMS=\"SM\"", "AT+CMGL=4"));
-  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre(1, 2));
+  EXPECT_THAT(modem_.MessageIndexes("SM"), ElementsAre(1, 2));
 }
 
 TEST_F(ReadTest, StoredSubmitIsNeitherReactedToNorDeletedAndAReportIsLogged) {
@@ -213,7 +207,7 @@ TEST_F(ReadTest, StoredSubmitIsNeitherReactedToNorDeletedAndAReportIsLogged) {
                        "Report => 6591234567 ref 42: Delivered (received by the recipient) @ 2005-Jun-14 12:36:14\n" +
                        Block("6591234568", "after") + kCompleted + kQuit);
   EXPECT_EQ(r.exit_code, 0) << r;
-  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre(2));
+  EXPECT_THAT(modem_.MessageIndexes("SM"), ElementsAre(2));
   EXPECT_EQ(program_.ReadLog("InSMS_"),
             Record("6591234567", "before", Device()) + Record("6591234568", "after", Device()) + "\n");
 }
@@ -235,12 +229,12 @@ TEST_F(ReadTest, RecordThatDoesNotFitLeavesTheLogAsItWasAndTheMessageInTheMemory
                           kQuit)
       << full;
   EXPECT_EQ(program_.ReadFile(log), earlier) << "no half record is left behind";
-  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre(1));
+  EXPECT_THAT(modem_.MessageIndexes("SM"), ElementsAre(1));
 
   const RunResult next = Read("readall", {"/newsms=file"});
   EXPECT_EQ(next.exit_code, 0) << next;
   EXPECT_EQ(program_.ReadFile(log), earlier + Record("6591234567", "first", Device()) + "\n");
-  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre());
+  EXPECT_THAT(modem_.MessageIndexes("SM"), ElementsAre());
 }
 
 // With "dump" the console block is the only copy of a message: one that
@@ -257,7 +251,7 @@ TEST_F(ReadTest, DumpKeepsEveryMessageThatCouldNotBeShown) {
             "quorvex: SMS 1 stays in the memory: it could not be written to the console\n"
             "quorvex: SMS 2 stays in the memory: it could not be written to the console\n");
   EXPECT_THAT(modem_.Commands(), ElementsAre("AT+CPMS=\"SM\"", "AT+CMGL=4"));
-  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre(1, 2));
+  EXPECT_THAT(modem_.MessageIndexes("SM"), ElementsAre(1, 2));
 }
 
 // A message's text is shown on a terminal, not obeyed: its escape sequences
@@ -293,7 +287,7 @@ TEST_F(ReadTest, UndecodablePduIsReportedAndKeptWhileTheReadGoesOn) {
                 "SMS 3 does not decode and stays in the memory: <why>\n" + Block("6591234568", "after") +
                 kCompleted + kQuit);
   EXPECT_EQ(r.exit_code, 0) << r;
-  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre(2, 3));
+  EXPECT_THAT(modem_.MessageIndexes("SM"), ElementsAre(2, 3));
   EXPECT_EQ(program_.ReadLog("InSMS_"),
             Record("6591234567", "before", Device()) + Record("6591234568", "after", Device()) + "\n")
       << "no record for what did not decode";
@@ -314,8 +308,8 @@ TEST_F(ReadTest, HeaderWithoutPduLineEndsTheReadingButKeepsTheLoggedRecords) {
   EXPECT_EQ(r.out, Block("6591234567", "logged") + "\n" + kError + kQuit);
   EXPECT_EQ(r.exit_code, 1) << r;
   EXPECT_THAT(modem_.Commands(), ElementsAre("AT+CPMS=\"SM\"", "AT+CMGL=0", "AT+CMGD=1"));
-  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre(2));
-  EXPECT_THAT(Indexes(modem_, "ME"), ElementsAre(3));
+  EXPECT_THAT(modem_.MessageIndexes("SM"), ElementsAre(2));
+  EXPECT_THAT(modem_.MessageIndexes("ME"), ElementsAre(3));
   EXPECT_EQ(program_.ReadLog("InSMS_"), Record("6591234567", "logged", Device()) + "\n");
   EXPECT_EQ(Status(), "") << "no InStatus for a memory whose walk broke off";
 }
@@ -337,7 +331,7 @@ TEST_F(ReadTest, ReactionThatIsNoneOfTheKnownOnesIsRefusedAndNothingIsRead) {
       EXPECT_EQ(modem_.Received(), "") << "the port was never opened";
     }
   }
-  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre(1, 2));
+  EXPECT_THAT(modem_.MessageIndexes("SM"), ElementsAre(1, 2));
   EXPECT_FALSE(program_.Exists("logs"));
 }
 
@@ -349,7 +343,7 @@ TEST_F(ReadTest, ConsoleReactionPrintsLikeDumpEvenUnderQuiet) {
 
   EXPECT_EQ(r.exit_code, 0) << r;
   EXPECT_EQ(r.out, Block("6591234567", "one") + Block("6591234568", "two") + kCompleted + kQuit);
-  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre());
+  EXPECT_THAT(modem_.MessageIndexes("SM"), ElementsAre());
   EXPECT_FALSE(program_.Exists("logs")) << "console logs nothing";
 }
 
@@ -367,7 +361,7 @@ TEST_F(ReadTest, StoredOutgoingMessagesAreNeitherReactedToNorDeleted) {
   EXPECT_EQ(r.out, Block("6591234567", "incoming") + Block("6591234568", "incoming too") + kCompleted + kQuit);
   EXPECT_EQ(r.exit_code, 0) << r;
   EXPECT_THAT(modem_.Commands(), ElementsAre("AT+CPMS=\"SM\"", "AT+CMGL=4", "AT+CMGD=1", "AT+CMGD=4"));
-  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre(2, 3));
+  EXPECT_THAT(modem_.MessageIndexes("SM"), ElementsAre(2, 3));
   EXPECT_EQ(program_.ReadLog("InSMS_"), Record("6591234567", "incoming", Device()) +
                                             Record("6591234568", "incoming too", Device()) + "\n");
 }
@@ -394,7 +388,7 @@ TEST_F(ReadTest, DamagedPduLinesOfAListingStayInTheMemory) {
   EXPECT_THAT(r.out, HasSubstr("SMS 3 does not decode and stays in the memory: the listing gives 87 octets, "
                                "its PDU line holds 85\n"));
   EXPECT_EQ(r.exit_code, 0) << r;
-  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre(2, 3));
+  EXPECT_THAT(modem_.MessageIndexes("SM"), ElementsAre(2, 3));
   EXPECT_EQ(program_.ReadLog("InSMS_"),
             Record("6591234567", "before", Device()) + Record("6591234560", "after", Device()) + "\n");
 }
@@ -420,7 +414,7 @@ TEST_F(ReadTest, InfraredListingLongerThanTheReplyBufferIsTakenWhole) {
   EXPECT_EQ(r.exit_code, 0) << r;
   EXPECT_GT(modem_.Received().size(), 0u);
   EXPECT_EQ(program_.ReadLog("InSMS_"), expected + "\n");
-  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre());
+  EXPECT_THAT(modem_.MessageIndexes("SM"), ElementsAre());
 }
 
 // A modem that goes away in the middle of a read ends the read at once: each
@@ -440,8 +434,8 @@ TEST_F(ReadTest, ModemThatVanishesEndsTheReadAtOnce) {
   EXPECT_EQ(r.err, "quorvex: " + Device() + ": the device hung up; its exchanges end at once\n"
                    "quorvex: cannot list the messages in SM: AT+CMGL=4: the device hung up\n"
                    "quorvex: cannot select the message memory ME: AT+CPMS=\"ME\": the device hung up\n");
-  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre(1));
-  EXPECT_THAT(Indexes(modem_, "ME"), ElementsAre(2));
+  EXPECT_THAT(modem_.MessageIndexes("SM"), ElementsAre(1));
+  EXPECT_THAT(modem_.MessageIndexes("ME"), ElementsAre(2));
   EXPECT_EQ(Status(), "TimeOut: Memory Location") << "the last memory could not be selected";
 }
 
@@ -453,7 +447,7 @@ TEST_F(ReadTest, OtherReactionsPrintNothingButStillDelete) {
 
   EXPECT_EQ(r.exit_code, 0) << r;
   EXPECT_EQ(r.out, Block("6591234567", "one") + Block("6591234568", "two") + kCompleted + kQuit);
-  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre());
+  EXPECT_THAT(modem_.MessageIndexes("SM"), ElementsAre());
   EXPECT_FALSE(program_.Exists("logs")) << "console logs nothing";
 }
 
@@ -471,7 +465,7 @@ TEST_F(ReadTest, ReadAllFindsTheHeadersBehindTheEchoOfAModemWithLfLineEnds) {
   EXPECT_EQ(r.exit_code, 0) << r;
   EXPECT_EQ(r.out, Block("6591234567", "first") + Block("6591234568", "second") + kCompleted + kQuit);
   EXPECT_THAT(modem_.Commands(), ElementsAre("AT+CPMS=\"SM\"", "AT+CMGL=4", "AT+CMGD=1", "AT+CMGD=2"));
-  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre());
+  EXPECT_THAT(modem_.MessageIndexes("SM"), ElementsAre());
   EXPECT_EQ(program_.ReadLog("InSMS_"),
             Record("6591234567", "first", Device()) + Record("6591234568", "second", Device()) + "\n");
 }
@@ -551,7 +545,7 @@ TEST_F(ReadTest, RunStartsTheProgramWithTheFieldsAsWholeArgumentsAndNothingElse)
   std::string blocks;
   for (const Message& m : messages) blocks += Block(m.from, m.text);
   EXPECT_EQ(r.out, blocks + "\n" + kCompleted + kQuit);
-  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre());
+  EXPECT_THAT(modem_.MessageIndexes("SM"), ElementsAre());
   ASSERT_TRUE(WaitForFiles(program_, files)) << "every message starts the program once";
   for (const Message& m : messages) {
     SCOPED_TRACE(m.text);
@@ -592,7 +586,7 @@ TEST_F(ReadTest, ProgramThatCannotBeStartedEndsTheReadingAndKeepsTheMessage) {
     EXPECT_EQ(r.out, Block("6591234567", "one") + "Cannot start " + c.why + "\n" + kError + kQuit);
     EXPECT_EQ(r.exit_code, 1) << r;
     EXPECT_THAT(modem.Commands(), ElementsAre("AT+CPMS=\"SM\"", "AT+CMGL=4"));
-    EXPECT_THAT(Indexes(modem, "SM"), ElementsAre(1, 2));
+    EXPECT_THAT(modem.MessageIndexes("SM"), ElementsAre(1, 2));
   }
 }
 

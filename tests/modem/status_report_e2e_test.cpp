@@ -55,11 +55,7 @@ class ReportReadTest : public ::testing::Test {
     return program_.Run(args);
   }
 
-  std::vector<int> Indexes(const std::string& memory) const {
-    std::vector<int> out;
-    for (const StoredMessage& m : modem_.Messages(memory)) out.push_back(m.index);
-    return out;
-  }
+  std::vector<int> Indexes(const std::string& memory) const { return modem_.MessageIndexes(memory); }
 
   std::string Device() const { return "COM" + modem_.SlavePath(); }
 

@@ -73,12 +73,6 @@ std::string Masked(const std::string& out) {
   return std::regex_replace(out, time_text, "$1<time>\n");
 }
 
-std::vector<int> Indexes(const FakeModem& modem, const std::string& memory) {
-  std::vector<int> out;
-  for (const StoredMessage& m : modem.Messages(memory)) out.push_back(m.index);
-  return out;
-}
-
 // The commands after the first `skip`.
 std::vector<std::string> CommandsAfter(const FakeModem& modem, size_t skip) {
   const std::vector<std::string> all = modem.Commands();
@@ -159,7 +153,7 @@ TEST_F(ListenTest, StoredMessagesAreHandledAtStartAndSigtermEndsItCleanly) {
   EXPECT_EQ(r.exit_code, 0) << r;
   EXPECT_THAT(modem_.Commands(), ElementsAre(kStart[0], kStart[1], kStart[2], kStart[3], "AT+CPMS=\"SM\"",
                                              "AT+CMGL=4", "AT+CMGD=1", "AT+CMGD=4"));
-  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre());
+  EXPECT_THAT(modem_.MessageIndexes("SM"), ElementsAre());
   const std::string device = modem_.DeviceName();
   EXPECT_EQ(program_.ReadLog("InSMS_"),
             Record("first", device) + Record("He said \"\"hi\"\"\nthen left", device) + "\n")
@@ -203,8 +197,8 @@ TEST_F(ListenTest, MessageThatArrivesIsHandledWithinASecondAndDeleted) {
   ASSERT_TRUE(listener->WaitForOutput("(ME 1): on the phone", 2s)) << listener->Output();
   ASSERT_TRUE(modem_.WaitForCommands(before + 5, 1s));
   EXPECT_THAT(CommandsAfter(modem_, before + 2), ElementsAre("AT+CPMS=\"ME\"", "AT+CMGR=1", "AT+CMGD=1"));
-  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre());
-  EXPECT_THAT(Indexes(modem_, "ME"), ElementsAre());
+  EXPECT_THAT(modem_.MessageIndexes("SM"), ElementsAre());
+  EXPECT_THAT(modem_.MessageIndexes("ME"), ElementsAre());
 
   const RunResult r = Stop(*listener);
   EXPECT_EQ(r.exit_code, 0) << r;
@@ -243,7 +237,7 @@ TEST_F(ListenTest, ThreePartMessageArrivingPartByPartIsJoined) {
     }
   }
   EXPECT_TRUE(listener->WaitForOutput(": Three parts, one message, joined.\n", 2s)) << listener->Output();
-  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre()) << "every part deleted once the whole is handled";
+  EXPECT_THAT(modem_.MessageIndexes("SM"), ElementsAre()) << "every part deleted once the whole is handled";
   EXPECT_EQ(Stop(*listener).exit_code, 0);
 }
 
@@ -253,7 +247,7 @@ TEST_F(ListenTest, StatusReportIsLoggedAndDeleted) {
   modem_.ReceiveReport("SM", StatusReportPdu(7, "6591234567"));
   ASSERT_TRUE(modem_.WaitForCommands(modem_.Commands().size() + 2, 2s));
   std::this_thread::sleep_for(100ms);
-  EXPECT_THAT(Indexes(modem_, "SM"), ElementsAre());
+  EXPECT_THAT(modem_.MessageIndexes("SM"), ElementsAre());
   EXPECT_THAT(program_.ReadLog("Reports_"), HasSubstr("6591234567"));
   const RunResult r = Stop(*listener);
   EXPECT_EQ(r.exit_code, 0) << r;
@@ -350,7 +344,7 @@ TEST_F(ListenTest, SigtermBetweenRunReactionsFinishesTheMessageInHandAndLosesNon
   EXPECT_EQ(r.exit_code, 0) << r;
   EXPECT_EQ(r.out, "") << "/quiet";
   std::set<std::string> deleted;
-  const std::vector<int> left = Indexes(modem_, "SM");
+  const std::vector<int> left = modem_.MessageIndexes("SM");
   const std::set<int> stored(left.begin(), left.end());
   for (int i = 1; i <= 6; ++i)
     if (!stored.count(i)) deleted.insert("m" + std::to_string(i));

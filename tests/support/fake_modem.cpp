@@ -211,6 +211,12 @@ void FakeModem::AddMessage(const std::string& memory, int index, MessageStatus s
   storage_.PutMessage(memory, {index, status, std::move(pdu)});
 }
 
+std::vector<int> FakeModem::MessageIndexes(const std::string& memory) const {
+  std::vector<int> out;
+  for (const StoredMessage& m : Messages(memory)) out.push_back(m.index);
+  return out;
+}
+
 std::vector<StoredMessage> FakeModem::Messages(const std::string& memory) const {
   std::lock_guard lock(mutex_);
   return storage_.Messages(memory);

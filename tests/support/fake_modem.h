@@ -92,6 +92,8 @@ class FakeModem {
   // status report (see deliver_pdu.h).
   void AddMessage(const std::string& memory, int index, MessageStatus status, std::string pdu);
   std::vector<StoredMessage> Messages(const std::string& memory) const;
+  // The indexes of the messages stored in a memory, in order.
+  std::vector<int> MessageIndexes(const std::string& memory) const;
   void DamageInListing(const std::string& memory, int index, ListingDamage damage);
   void AddContact(const std::string& memory, int index, const std::string& number, int type,
                   const std::string& name);
