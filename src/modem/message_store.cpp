@@ -1,8 +1,7 @@
 #include "modem/message_store.h"
 
-#include <charconv>
-
 #include "modem/at.h"
+#include "modem/listing.h"
 #include "serial/receive_buffer.h"
 #include "serial/result_lines.h"
 #include "text/lines.h"
@@ -15,26 +14,12 @@ constexpr int16_t kListSeconds = 60;  // a full memory takes a while to list
 constexpr int16_t kReadSeconds = 10;
 constexpr int16_t kDeleteSeconds = 10;
 
-// The first number after "<prefix>: " ("+CMGL: 3,1,,25" gives 3); -1 when
-// there is none.
-int LeadingNumber(std::string_view line, std::string_view prefix) {
-  std::string_view rest = line.substr(prefix.size());
-  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-  int value = -1;
-  const auto [ptr, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
-  return ec == std::errc() && ptr != rest.data() ? value : -1;
-}
-
-// Each "<prefix>" header line with the line after it, its PDU.
-std::vector<StoredPdu> HeadersAndPdus(const std::string& reply, std::string_view prefix) {
-  std::vector<StoredPdu> found;
+// The PDU line after the "+CMGR:" header; "" when there is none.
+std::string ReadPdu(const std::string& reply) {
   const std::vector<std::string> lines = text::SplitLines(reply);
-  for (size_t i = 0; i + 1 < lines.size(); ++i) {
-    if (!lines[i].starts_with(prefix)) continue;
-    found.push_back({prefix == "+CMGR:" ? 0 : LeadingNumber(lines[i], prefix), text::Trim(lines[i + 1])});
-    ++i;
-  }
-  return found;
+  for (size_t i = 0; i + 1 < lines.size(); ++i)
+    if (lines[i].starts_with("+CMGR:")) return text::Trim(lines[i + 1]);
+  return "";
 }
 
 }  // namespace
@@ -64,21 +49,22 @@ MessageStore::Result MessageStore::Select(const std::string& memory) {
   return result;
 }
 
-MessageStore::Result MessageStore::List(std::vector<StoredPdu>& messages) {
+MessageStore::Result MessageStore::List(std::vector<ListedMessage>& messages) {
   messages.clear();
   const Result result = Exchange("AT+CMGL=4", kListSeconds);
-  if (result == Result::kDone) messages = HeadersAndPdus(RxBuffer, "+CMGL:");
+  bool whole = true;  // a header cut off at the end is found again by the next listing
+  if (result == Result::kDone) messages = ListedIn(RxBuffer, selected_, whole);
   return result;
 }
 
-MessageStore::Result MessageStore::Read(int index, std::optional<StoredPdu>& message) {
+MessageStore::Result MessageStore::Read(int index, std::optional<ListedMessage>& message) {
   message.reset();
   const Result result = Exchange("AT+CMGR=" + std::to_string(index), kReadSeconds);
   // An empty place: some modems say OK with nothing, others "+CMS ERROR: 321".
   if (result == Result::kError && error_line_ == "+CMS ERROR: 321") return Result::kDone;
   if (result != Result::kDone) return result;
-  std::vector<StoredPdu> found = HeadersAndPdus(RxBuffer, "+CMGR:");
-  if (!found.empty() && !found[0].pdu.empty()) message = StoredPdu{index, std::move(found[0].pdu)};
+  std::string pdu = ReadPdu(RxBuffer);
+  if (!pdu.empty()) message = ListedMessage{{selected_, std::to_string(index)}, std::move(pdu), ""};
   return result;
 }
 

@@ -7,13 +7,9 @@
 #include <string>
 #include <vector>
 
-class clsAT;
+#include "modem/inbox.h"
 
-// A stored message or report: its index in the memory and its PDU as hex.
-struct StoredPdu {
-  int index = 0;
-  std::string pdu;
-};
+class clsAT;
 
 class MessageStore {
  public:
@@ -23,10 +19,11 @@ class MessageStore {
 
   // AT+CPMS="<memory>", unless it was the last memory selected.
   Result Select(const std::string& memory);
-  // Every message and report of the selected memory (AT+CMGL=4), by index.
-  Result List(std::vector<StoredPdu>& messages);
+  // Every message and report of the selected memory (AT+CMGL=4), read as
+  // every listing is (see listing.h).
+  Result List(std::vector<ListedMessage>& messages);
   // The one at `index` (AT+CMGR); kDone with nothing when the place is empty.
-  Result Read(int index, std::optional<StoredPdu>& message);
+  Result Read(int index, std::optional<ListedMessage>& message);
   // AT+CMGD=<index>.
   Result Delete(int index);
   // The modem may have lost its selection (reset, re-plugged): the next

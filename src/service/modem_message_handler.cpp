@@ -54,26 +54,26 @@ class ModemMessageHandler : public MessageHandler {
     for (const std::string& name : text::Split(settings_.memories, ",")) {
       if (!go_on_()) return;
       const std::string memory = text::ToUpperAscii(text::Trim(name));
-      std::vector<StoredPdu> messages;
+      std::vector<ListedMessage> messages;
       MessageStore::Result result = store_.Select(memory);
       if (result == MessageStore::Result::kDone) result = store_.List(messages);
       if (result != MessageStore::Result::kDone) {
         out_.Problem("listing the memory " + memory + " failed: " + Why(result, store_));
         continue;
       }
-      HandleSet(memory, messages);
+      HandleSet(messages);
     }
   }
 
   void HandleNotified(const Notification& n) override {
-    std::optional<StoredPdu> message;
+    std::optional<ListedMessage> message;
     MessageStore::Result result = store_.Select(n.memory);
     if (result == MessageStore::Result::kDone) result = store_.Read(n.index, message);
     if (result != MessageStore::Result::kDone) {
       out_.Problem("reading " + Place(n.memory, n.index) + " failed: " + Why(result, store_));
       return;
     }
-    if (message) HandleSet(n.memory, {*message});  // else a poll took it first
+    if (message) HandleSet({*message});  // else a poll took it first
   }
 
   void LinkReopened() override { store_.Forget(); }
@@ -95,15 +95,14 @@ class ModemMessageHandler : public MessageHandler {
   // Each set goes to the inbox, which joins the parts of long messages,
   // logs and deletes status reports, and reacts to the rest; the reaction's
   // printed block gives way to one event line per message.
-  void HandleSet(const std::string& memory, const std::vector<StoredPdu>& messages) {
+  void HandleSet(const std::vector<ListedMessage>& messages) {
     std::vector<ListedMessage> batch;
-    for (const StoredPdu& message : messages) {
+    for (const ListedMessage& listed : messages) {
       if (!go_on_()) break;
-      ListedMessage listed{{memory, std::to_string(message.index)}, message.pdu, ""};
       if (IsUnstored(listed)) continue;  // handled already; it waits for the database
       if (pdus_.size() >= kMostPlaces) pdus_.clear();
       pdus_[listed.where] = listed.pdu;
-      batch.push_back(std::move(listed));
+      batch.push_back(listed);
     }
     ConsoleCapture capture;
     try {

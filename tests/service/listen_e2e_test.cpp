@@ -140,6 +140,24 @@ class ListenTest : public ::testing::Test {
   Program program_;
 };
 
+// The listener reads listings as read does: a stored draft is passed over
+// and a damaged PDU line stays; only the message between them goes.
+TEST_F(ListenTest, DraftsAndDamagedLinesStayInTheMemory) {
+  modem_.AddMessage("SM", 1, MessageStatus::kUnsent, test_pdu::SubmitPdu("6599887766", "a draft"));
+  modem_.AddMessage("SM", 2, MessageStatus::kUnread, Pdu("fine"));
+  modem_.AddMessage("SM", 3, MessageStatus::kUnread, Pdu("cut short"));
+  modem_.DamageInListing("SM", 3, ListingDamage::kTwoOctetsLost);
+
+  auto listener = Listen({"/newsms=file"});
+  ASSERT_TRUE(listener->WaitForOutput("SMS from", 5s)) << listener->Output();
+  const RunResult r = Stop(*listener);
+
+  EXPECT_EQ(r.exit_code, 0) << r;
+  EXPECT_THAT(modem_.MessageIndexes("SM"), ElementsAre(1, 3));
+  EXPECT_THAT(r.out, HasSubstr("(SM 2): fine\n"));
+  EXPECT_THAT(r.err, HasSubstr("SMS 3 does not decode and stays in the memory: the listing gives "));
+}
+
 TEST_F(ListenTest, StoredMessagesAreHandledAtStartAndSigtermEndsItCleanly) {
   modem_.AddMessage("SM", 1, MessageStatus::kUnread, Pdu("first"));
   modem_.AddMessage("SM", 4, MessageStatus::kRead, Pdu("He said \"hi\"\nthen left"));
