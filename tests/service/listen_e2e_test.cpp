@@ -150,6 +150,7 @@ TEST_F(ListenTest, DraftsAndDamagedLinesStayInTheMemory) {
 
   auto listener = Listen({"/newsms=file"});
   ASSERT_TRUE(listener->WaitForOutput("SMS from", 5s)) << listener->Output();
+  ASSERT_TRUE(listener->WaitForError("SMS 3 ", 5s)) << listener->Errors();
   const RunResult r = Stop(*listener);
 
   EXPECT_EQ(r.exit_code, 0) << r;
